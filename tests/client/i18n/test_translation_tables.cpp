@@ -243,7 +243,7 @@ private slots:
         for (const QString &key : std::as_const(m_keys))
             families.insert(key.section(QLatin1Char('.'), 0, 0));
         const QString familyAlternation = QStringList(families.cbegin(), families.cend()).join(u'|');
-        const QRegularExpression literal(QStringLiteral(R"((["'])((?:%1)(?:\.[A-Za-z0-9_]+)+)\1)")
+        const QRegularExpression literal(QStringLiteral("([\"'])((?:%1)(?:\\.[A-Za-z0-9_]+)+)\\1")
                                              .arg(familyAlternation));
         const QSet<QString> known = toSet(m_keys);
         QStringList problems;
