@@ -165,7 +165,8 @@ private slots:
         tablesHoldExactlyTheKeyList_data();
     }
 
-    // Every value is a non-empty string without stray spaces; formatters are
+    // Every value is a non-empty string without trailing spaces (suffixes such
+    // as " / owner" may lead with one); formatters are
     // exactly the listed keys; braces only form valid placeholders.
     void textsAreWellFormed()
     {
@@ -184,8 +185,8 @@ private slots:
             const QString shown = formatter ? value.mid(1) : value;
             if (shown.trimmed().isEmpty())
                 problems << key + QStringLiteral(": empty");
-            else if (shown != shown.trimmed())
-                problems << key + QStringLiteral(": leading or trailing space");
+            else if (shown.back().isSpace())
+                problems << key + QStringLiteral(": trailing space");
             if (formatter != formatters.contains(key))
                 problems << key + (formatter ? QStringLiteral(": unexpected formatter")
                                              : QStringLiteral(": should be a formatter"));
