@@ -237,7 +237,8 @@ private slots:
 
     // Finds string literals in the sources that look like table keys (a first
     // segment naming a family) and reports any that neither table holds.
-    // Literals ending in a dot are prefixes completed at run time.
+    // Literals ending in a dot are prefixes completed at run time; file names
+    // are skipped.
     void keysUsedInSourcesExist()
     {
         QSet<QString> families;
@@ -247,6 +248,9 @@ private slots:
         const QRegularExpression literal(QStringLiteral("([\"'])((?:%1)(?:\\.[A-Za-z0-9_]+)+)\\1")
                                              .arg(familyAlternation));
         const QSet<QString> known = toSet(m_keys);
+        // File names such as "settings.json" share the look of a key.
+        static const QRegularExpression fileName(
+            QStringLiteral("\\.(json|ini|txt|log|wav|png|svg|qml|js|html|css)$"));
         QStringList problems;
         const QStringList files = sourceFiles();
         QVERIFY(!files.isEmpty());
@@ -256,7 +260,7 @@ private slots:
             while (it.hasNext()) {
                 const QRegularExpressionMatch match = it.next();
                 const QString key = match.captured(2);
-                if (known.contains(key))
+                if (known.contains(key) || fileName.match(key).hasMatch())
                     continue;
                 const qsizetype line = text.left(match.capturedStart()).count(QLatin1Char('\n')) + 1;
                 problems << QStringLiteral("%1:%2: %3")
