@@ -50,6 +50,9 @@ struct ApiRequest {
 struct ApiError {
     std::optional<int> status;        // absent when no reply arrived
     bool cancelled = false;           // abandoned through the request's CancelSignal
+    // The call got 401 and no new tokens could be had: the stored session was cleared
+    // and the client UI is reloading. Callers show nothing for it, as for a cancelled call.
+    bool sessionEnded = false;
     QJsonValue body;                  // the reply body as parsed (undefined when none)
     std::optional<QString> code;      // from an object body only
     std::optional<QString> message;

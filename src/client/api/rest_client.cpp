@@ -1,0 +1,148 @@
+#include "client/api/rest_client.h"
+
+#include "client/api/service_addresses.h"
+#include "client/session/session_tokens.h"
+
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+namespace mirvane {
+
+Q_LOGGING_CATEGORY(lcRest, "mirvane.rest", QtWarningMsg)
+
+namespace {
+
+QByteArray bearer(const QString &token) { return QByteArrayLiteral("Bearer ") + token.toUtf8(); }
+
+} // namespace
+
+bool isPlatformWideRestriction(const ApiError &error)
+{
+    if (error.status != 403 || !error.message)
+        return false;
+    return error.message->contains(QLatin1String("platform genelinde")) ||
+           error.message->contains(QLatin1String("platform-wide"));
+}
+
+RestClient::RestClient(SessionTokens &session, QString apiBase, QObject *parent)
+    : QObject(parent), m_session(session),
+      m_apiBase(apiBase.isEmpty() ? ServiceAddresses::current().apiBase() : std::move(apiBase)),
+      m_network(createNetworkAccessManager(this))
+{
+}
+
+QUrl RestClient::urlFor(const ApiRequest &request) const
+{
+    QUrl url(m_apiBase + request.path);
+    QByteArrayList pairs;
+    for (const QueryItem &item : request.query) {
+        if (item.value)
+            pairs << QUrl::toPercentEncoding(item.name) + '=' + QUrl::toPercentEncoding(*item.value);
+    }
+    if (!pairs.isEmpty())
+        url.setQuery(QString::fromLatin1(pairs.join('&')), QUrl::StrictMode);
+    return url;
+}
+
+QCoro::Task<ApiReply> RestClient::send(ApiRequest request)
+{
+    const QUrl url = urlFor(request);
+    const QByteArray body = request.body ? jsonBytes(*request.body) : QByteArray();
+    const bool isRefreshCall = url.toString().contains(QLatin1String("/auth/refresh"));
+    bool retried = false;
+    std::optional<QString> refreshedToken;
+
+    for (;;) {
+        TokenOptions tokenOptions;
+        tokenOptions.minValiditySeconds = 45;
+        std::optional<QString> token = co_await m_session.getValidAccessToken(tokenOptions);
+        if (!token)
+            token = refreshedToken;
+
+        QNetworkRequest netRequest(url);
+        netRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        if (token)
+            netRequest.setRawHeader(QByteArrayLiteral("Authorization"), bearer(*token));
+        const HttpResult result = co_await exchangeHttp(*m_network, netRequest, request.method, body, request.cancel);
+
+        if (result.cancelled) {
+            ApiError error;
+            error.cancelled = true;
+            co_return ApiReply::failure(std::move(error));
+        }
+        if (!result.status)
+            co_return ApiReply::failure(ApiError::noReply());
+        if (result.ok())
+            co_return ApiReply::success(parseJsonBody(result.body));
+
+        ApiError error = ApiError::fromReply(*result.status, result.body);
+        if (*result.status == 401 && !retried && !isRefreshCall) {
+            retried = true;
+            RefreshOptions refreshOptions;
+            refreshOptions.restartRealtime = true;
+            const auto auth = co_await m_session.refreshSession(refreshOptions);
+            if (auth) {
+                refreshedToken = auth->value(QLatin1String("accessToken")).toString().trimmed();
+                continue;
+            }
+            co_await signOutAfterFailedRefresh();
+            error.sessionEnded = true;
+            co_return ApiReply::failure(std::move(error));
+        }
+        if (isPlatformWideRestriction(error)) {
+            qCWarning(lcRest) << "[api] account restricted platform-wide; ending the session";
+            co_await signOutAfterFailedRefresh();
+        }
+        co_return ApiReply::failure(std::move(error));
+    }
+}
+
+QCoro::Task<void> RestClient::signOutAfterFailedRefresh()
+{
+    const SessionHooks hooks = m_session.hooks();
+    if (hooks.stopRealtime) {
+        try {
+            co_await hooks.stopRealtime();
+        } catch (...) {
+            qCWarning(lcRest) << "[api] stopping the hub failed";
+        }
+    }
+    m_session.clearStoredSession();
+    if (hooks.reloadClientUi)
+        hooks.reloadClientUi();
+}
+
+QCoro::Task<HttpResult> RestClient::sendFetch(const QUrl &url, const FetchRequest &request, const QString &token)
+{
+    QNetworkRequest netRequest(url);
+    for (const auto &[name, value] : request.headers) {
+        if (name.compare(QByteArrayLiteral("Authorization"), Qt::CaseInsensitive) != 0)
+            netRequest.setRawHeader(name, value);
+    }
+    netRequest.setRawHeader(QByteArrayLiteral("Authorization"), bearer(token));
+    co_return co_await exchangeHttp(*m_network, netRequest, request.method, request.body);
+}
+
+QCoro::Task<std::optional<HttpResult>> RestClient::authorizedFetch(QUrl url, FetchRequest request, FetchOptions options)
+{
+    TokenOptions firstOptions;
+    firstOptions.minValiditySeconds = options.minValiditySeconds;
+    auto token = co_await m_session.getValidAccessToken(firstOptions);
+    if (!token)
+        co_return std::nullopt;
+    HttpResult reply = co_await sendFetch(url, request, *token);
+    if (!options.retryUnauthorized || reply.status != 401)
+        co_return reply;
+
+    TokenOptions retryOptions;
+    retryOptions.forceRefresh = true;
+    retryOptions.minValiditySeconds = 0;
+    retryOptions.restartRealtime = options.restartRealtimeOnRefresh;
+    token = co_await m_session.getValidAccessToken(retryOptions);
+    if (!token)
+        co_return reply;
+    co_return co_await sendFetch(url, request, *token);
+}
+
+} // namespace mirvane
