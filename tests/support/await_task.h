@@ -35,4 +35,16 @@ std::optional<T> awaitTask(QCoro::Task<T> task, int timeoutMs = 5000)
     return std::move(state->result);
 }
 
+inline QCoro::Task<bool> completion(QCoro::Task<void> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
+// False when the task did not finish within timeoutMs.
+inline bool awaitTask(QCoro::Task<void> task, int timeoutMs = 5000)
+{
+    return awaitTask(completion(std::move(task)), timeoutMs).has_value();
+}
+
 } // namespace mirvane::test

@@ -35,8 +35,8 @@ QCoro::Task<void> SecretStore::load()
             co_await qCoro(job, &QKeychain::Job::finished);
         if (job->error() == QKeychain::NoError) {
             // A write made while loading is newer than what the service holds.
-            if (!m_values.contains(key))
-                m_values.insert(key, job->textData());
+            if (!m_cache.get(key))
+                m_cache.set(key, job->textData());
         } else if (job->error() != QKeychain::EntryNotFound) {
             markUnavailable(job->errorString());
         }
@@ -50,17 +50,11 @@ QCoro::Task<void> SecretStore::waitForPendingWrites()
         co_await qCoro(this, &SecretStore::pendingWritesFinished);
 }
 
-std::optional<QString> SecretStore::get(const QString &key) const
-{
-    auto it = m_values.constFind(key);
-    if (it == m_values.constEnd())
-        return std::nullopt;
-    return *it;
-}
+std::optional<QString> SecretStore::get(const QString &key) const { return m_cache.get(key); }
 
 bool SecretStore::set(const QString &key, const QString &value)
 {
-    m_values.insert(key, value);
+    m_cache.set(key, value);
     if (!m_available)
         return true;
     auto *job = new QKeychain::WritePasswordJob(m_service, this);
@@ -72,7 +66,7 @@ bool SecretStore::set(const QString &key, const QString &value)
 
 void SecretStore::remove(const QString &key)
 {
-    m_values.remove(key);
+    m_cache.remove(key);
     if (!m_available)
         return;
     auto *job = new QKeychain::DeletePasswordJob(m_service, this);

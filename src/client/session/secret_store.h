@@ -1,7 +1,6 @@
 #pragma once
 #include "client/session/key_value_storage.h"
 
-#include <QHash>
 #include <QObject>
 #include <QStringList>
 
@@ -43,7 +42,7 @@ private:
 
     QStringList m_keys;
     QString m_service;
-    QHash<QString, QString> m_values;
+    MemoryKeyValueStorage m_cache;
     int m_pendingJobs = 0;
     bool m_available = true;
 };

@@ -1,9 +1,6 @@
 #include "client/api/rest_client.h"
-#include "client/session/key_value_storage.h"
-#include "client/session/session_tokens.h"
 #include "support/await_task.h"
-#include "support/fake_http_server.h"
-#include "support/test_tokens.h"
+#include "support/session_fixture.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -23,38 +20,17 @@ ApiRequest get(const QString &path)
     return request;
 }
 
-struct Fixture {
-    FakeHttpServer server;
-    MemoryKeyValueStorage secrets;
-    MemoryKeyValueStorage storage;
-    MemoryKeyValueStorage perRun;
-    SessionTokens session;
+struct Fixture : SessionFixture {
     RestClient client;
     int refreshes = 0;
-    int restarts = 0;
-    int stops = 0;
-    int reloads = 0;
     int refreshStatus = 200;
     // Answers every call except the refresh; the default succeeds with {"ok":true}.
     RequestHandler api = [](const RecordedRequest &) {
         return std::optional(ScriptedResponse::json(200, QJsonObject{{QStringLiteral("ok"), true}}));
     };
 
-    explicit Fixture(const QString &apiBase = {})
-        : session(secrets, storage, perRun, apiBase.isEmpty() ? server.baseUrl() + QStringLiteral("/api") : apiBase),
-          client(session, apiBase.isEmpty() ? server.baseUrl() + QStringLiteral("/api") : apiBase)
+    explicit Fixture(const QString &apiBaseOverride = {}) : SessionFixture(apiBaseOverride), client(session, apiBase)
     {
-        SessionHooks hooks;
-        hooks.restartRealtime = [this]() -> QCoro::Task<void> {
-            ++restarts;
-            co_return;
-        };
-        hooks.stopRealtime = [this]() -> QCoro::Task<void> {
-            ++stops;
-            co_return;
-        };
-        hooks.reloadClientUi = [this] { ++reloads; };
-        session.setHooks(hooks);
         server.setHandler([this](const RecordedRequest &request) -> std::optional<ScriptedResponse> {
             if (request.path != refreshPath)
                 return api(request);
@@ -67,15 +43,7 @@ struct Fixture {
 
     QString freshToken() const { return makeJwt(4102444800, QStringLiteral("fresh")); } // year 2100
 
-    void signIn(const QString &access = makeJwt(4102444800, QStringLiteral("old")))
-    {
-        session.storeSession(makeAuthReply(access, QStringLiteral("refresh-1")));
-    }
-    bool sessionStored() const
-    {
-        return secrets.get(QStringLiteral("accessToken")) && secrets.get(QStringLiteral("refreshToken")) &&
-               storage.get(QStringLiteral("user"));
-    }
+    void signIn(const QString &access = makeJwt(4102444800, QStringLiteral("old"))) { SessionFixture::signIn(access); }
     ApiReply send(ApiRequest request)
     {
         auto reply = awaitTask(client.send(std::move(request)));
@@ -306,12 +274,7 @@ private slots:
 
     void noReplyIsANetworkError()
     {
-        QString deadBase;
-        {
-            FakeHttpServer gone;
-            deadBase = gone.baseUrl() + QStringLiteral("/api");
-        }
-        Fixture f(deadBase);
+        Fixture f(deadApiBase());
         const ApiReply reply = f.send(get(QStringLiteral("/servers")));
         QVERIFY(!reply.ok());
         QVERIFY(!reply.error->receivedReply());

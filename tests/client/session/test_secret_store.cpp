@@ -3,8 +3,6 @@
 
 #include <QTest>
 
-#include <QCoroTask>
-
 using namespace mirvane;
 using namespace mirvane::test;
 
@@ -12,18 +10,6 @@ namespace {
 
 const QStringList tokenKeys{QStringLiteral("accessToken"), QStringLiteral("refreshToken")};
 const QString service = QStringLiteral("com.pelm.mirvane.test");
-
-QCoro::Task<bool> loaded(SecretStore &store)
-{
-    co_await store.load();
-    co_return true;
-}
-
-QCoro::Task<bool> written(SecretStore &store)
-{
-    co_await store.waitForPendingWrites();
-    co_return true;
-}
 
 } // namespace
 
@@ -35,30 +21,30 @@ private slots:
     {
         {
             SecretStore first(tokenKeys, service);
-            QVERIFY(awaitTask(loaded(first), 20000));
+            QVERIFY(awaitTask(first.load(), 20000));
             QVERIFY2(first.isAvailable(), "no secret service: run under with-keyring.sh");
             QVERIFY(!first.get(QStringLiteral("accessToken")));
             first.set(QStringLiteral("accessToken"), QStringLiteral("access-1"));
             first.set(QStringLiteral("refreshToken"), QStringLiteral("refresh-1"));
             first.set(QStringLiteral("accessToken"), QStringLiteral("access-2"));
             QCOMPARE(first.get(QStringLiteral("accessToken")), QStringLiteral("access-2"));
-            QVERIFY(awaitTask(written(first), 20000));
+            QVERIFY(awaitTask(first.waitForPendingWrites(), 20000));
             QVERIFY(first.isAvailable());
         }
         {
             SecretStore second(tokenKeys, service);
-            QVERIFY(awaitTask(loaded(second), 20000));
+            QVERIFY(awaitTask(second.load(), 20000));
             QCOMPARE(second.get(QStringLiteral("accessToken")), QStringLiteral("access-2"));
             QCOMPARE(second.get(QStringLiteral("refreshToken")), QStringLiteral("refresh-1"));
             second.remove(QStringLiteral("accessToken"));
             second.remove(QStringLiteral("refreshToken"));
             second.remove(QStringLiteral("refreshToken")); // removing a missing entry is harmless
             QVERIFY(!second.get(QStringLiteral("accessToken")));
-            QVERIFY(awaitTask(written(second), 20000));
+            QVERIFY(awaitTask(second.waitForPendingWrites(), 20000));
             QVERIFY(second.isAvailable());
         }
         SecretStore third(tokenKeys, service);
-        QVERIFY(awaitTask(loaded(third), 20000));
+        QVERIFY(awaitTask(third.load(), 20000));
         QVERIFY(third.isAvailable());
         QVERIFY(!third.get(QStringLiteral("accessToken")));
         QVERIFY(!third.get(QStringLiteral("refreshToken")));

@@ -6,24 +6,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <QCoroTask>
-
 using namespace mirvane;
 using namespace mirvane::test;
 
 namespace {
-
-QCoro::Task<bool> loaded(SecretStore &store)
-{
-    co_await store.load();
-    co_return true;
-}
-
-QCoro::Task<bool> written(SecretStore &store)
-{
-    co_await store.waitForPendingWrites();
-    co_return true;
-}
 
 QStringList filesContaining(const QString &root, const QByteArray &needle)
 {
@@ -62,20 +48,20 @@ private slots:
         {
             SecretStore store({QStringLiteral("accessToken"), QStringLiteral("refreshToken")}, SecretStore::defaultService());
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("secret service unavailable")));
-            QVERIFY(awaitTask(loaded(store), 20000));
+            QVERIFY(awaitTask(store.load(), 20000));
             QVERIFY(!store.isAvailable());
             QVERIFY(store.set(QStringLiteral("accessToken"), token));
             QVERIFY(store.set(QStringLiteral("refreshToken"), token + QStringLiteral("-refresh")));
             QCOMPARE(store.get(QStringLiteral("accessToken")), token);
             store.remove(QStringLiteral("refreshToken"));
             QVERIFY(!store.get(QStringLiteral("refreshToken")));
-            QVERIFY(awaitTask(written(store), 20000));
+            QVERIFY(awaitTask(store.waitForPendingWrites(), 20000));
         }
         QCOMPARE(filesContaining(m_home.path(), token.toUtf8()), QStringList());
 
         SecretStore later({QStringLiteral("accessToken")}, SecretStore::defaultService());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("secret service unavailable")));
-        QVERIFY(awaitTask(loaded(later), 20000));
+        QVERIFY(awaitTask(later.load(), 20000));
         QVERIFY(!later.get(QStringLiteral("accessToken")));
     }
 };

@@ -1,8 +1,5 @@
-#include "client/session/key_value_storage.h"
-#include "client/session/session_tokens.h"
 #include "support/await_task.h"
-#include "support/fake_http_server.h"
-#include "support/test_tokens.h"
+#include "support/session_fixture.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -14,30 +11,9 @@ namespace {
 
 const QString refreshPath = QStringLiteral("/api/auth/refresh");
 
-struct Fixture {
-    FakeHttpServer server;
-    MemoryKeyValueStorage secrets;
-    MemoryKeyValueStorage storage;
-    MemoryKeyValueStorage perRun;
-    SessionTokens session;
+struct Fixture : SessionFixture {
+    using SessionFixture::SessionFixture;
     int refreshes = 0;
-    int restarts = 0;
-
-    explicit Fixture(const QString &apiBase = {})
-        : session(secrets, storage, perRun, apiBase.isEmpty() ? server.baseUrl() + QStringLiteral("/api") : apiBase)
-    {
-        SessionHooks hooks;
-        hooks.restartRealtime = [this]() -> QCoro::Task<void> {
-            ++restarts;
-            co_return;
-        };
-        session.setHooks(hooks);
-    }
-
-    void signIn(const QString &access, const QString &refresh = QStringLiteral("refresh-1"))
-    {
-        session.storeSession(makeAuthReply(access, refresh));
-    }
 
     // Every refresh hands out a new pair whose access token lives for `lifetime` seconds.
     void answerRefreshes(double lifetime = 3600)
@@ -229,12 +205,7 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QString deadBase;
-        if (status == 0) {
-            FakeHttpServer gone;
-            deadBase = gone.baseUrl() + QStringLiteral("/api");
-        }
-        Fixture f(deadBase);
+        Fixture f(status == 0 ? deadApiBase() : QString());
         f.server.setHandler([&](const RecordedRequest &) { return ScriptedResponse{status, body}; });
         f.signIn(QStringLiteral("access-1"));
 
