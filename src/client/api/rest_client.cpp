@@ -77,7 +77,10 @@ QCoro::Task<ApiReply> RestClient::send(ApiRequest request)
             co_return ApiReply::success(parseJsonBody(result.body));
 
         ApiError error = ApiError::fromReply(*result.status, result.body);
-        if (*result.status == 401 && !retried && !isRefreshCall) {
+        // With nothing stored (sign-in, registration) there is no session to renew or
+        // end: the 401 is the caller's answer, e.g. wrong credentials.
+        const bool hasSession = m_session.readAccessToken() || m_session.readRefreshToken();
+        if (*result.status == 401 && !retried && !isRefreshCall && hasSession) {
             retried = true;
             RefreshOptions refreshOptions;
             refreshOptions.restartRealtime = true;

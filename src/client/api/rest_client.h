@@ -26,7 +26,9 @@ struct FetchOptions {
 
 // The REST client: every catalogue call goes through send(), which attaches a bearer
 // token valid for at least 45 s, renews the tokens once after a 401 and ends the session
-// when renewal is impossible or the account is banned platform-wide.
+// when renewal is impossible or the account is banned platform-wide. A call whose
+// session ended that way completes with an ApiError marked sessionEnded (the client UI
+// is reloading; callers show nothing for it).
 class RestClient final : public QObject, public RestTransport {
     Q_OBJECT
 public:

@@ -178,6 +178,25 @@ private slots:
         QVERIFY(!f.perRun.get(QStringLiteral("mirvane.voice.resume")));
     }
 
+    void unauthorizedWithoutSessionReachesTheCaller()
+    {
+        Fixture f;
+        f.api = [](const RecordedRequest &) {
+            return std::optional(ScriptedResponse{401, R"({"code":"auth.invalid_credentials"})"});
+        };
+        ApiRequest login;
+        login.method = "POST";
+        login.path = QStringLiteral("/auth/login");
+        login.body = QJsonObject{{QStringLiteral("identifier"), QStringLiteral("ada")}, {QStringLiteral("password"), QStringLiteral("wrong")}};
+        const ApiReply reply = f.send(login);
+        QCOMPARE(reply.error->status, 401);
+        QCOMPARE(reply.error->code, QStringLiteral("auth.invalid_credentials"));
+        QVERIFY(!reply.error->sessionEnded);
+        QCOMPARE(f.server.requests().size(), 1);
+        QCOMPARE(f.reloads, 0);
+        QCOMPARE(f.stops, 0);
+    }
+
     void unauthorizedRefreshCallStartsNoRefresh()
     {
         Fixture f;
