@@ -38,6 +38,7 @@ struct ScriptedResponse {
     int status = 200;
     QByteArray body;
     QByteArray contentType = QByteArrayLiteral("application/json");
+    QList<QPair<QByteArray, QByteArray>> headers; // extra headers
 
     static ScriptedResponse json(int status, const QJsonValue &value)
     {
@@ -88,8 +89,12 @@ protected:
             m_held.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
             return true;
         }
-        responder.write(response->body, {{QByteArrayLiteral("Content-Type"), response->contentType}},
-                        static_cast<QHttpServerResponder::StatusCode>(response->status));
+        responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response->status));
+        responder.writeHeader(QByteArrayLiteral("Content-Type"), response->contentType);
+        responder.writeHeader(QByteArrayLiteral("Content-Length"), QByteArray::number(response->body.size()));
+        for (const auto &[name, value] : response->headers)
+            responder.writeHeader(name, value);
+        responder.writeBody(response->body);
         return true;
     }
     void missingHandler(const QHttpServerRequest &, QTcpSocket *) override {}

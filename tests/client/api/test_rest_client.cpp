@@ -61,7 +61,8 @@ RequestHandler acceptOnly(const QString &token)
     return [token](const RecordedRequest &request) -> std::optional<ScriptedResponse> {
         if (request.header("Authorization") == bearer(token))
             return ScriptedResponse::json(200, QJsonObject{{QStringLiteral("ok"), true}});
-        return ScriptedResponse{401, {}};
+        // As services answer a refused bearer token.
+        return ScriptedResponse{401, {}, "application/json", {{"WWW-Authenticate", R"(Bearer error="invalid_token")"}}};
     };
 }
 
