@@ -34,8 +34,8 @@ QCoro::Task<void> SecretStore::load()
         if (!finished)
             co_await qCoro(job, &QKeychain::Job::finished);
         if (job->error() == QKeychain::NoError) {
-            // A write made while loading is newer than what the service holds.
-            if (!m_cache.get(key))
+            // A change made while loading is newer than what the service holds.
+            if (!m_changed.contains(key))
                 m_cache.set(key, job->textData());
         } else if (job->error() != QKeychain::EntryNotFound) {
             markUnavailable(job->errorString());
@@ -55,6 +55,7 @@ std::optional<QString> SecretStore::get(const QString &key) const { return m_cac
 bool SecretStore::set(const QString &key, const QString &value)
 {
     m_cache.set(key, value);
+    m_changed.insert(key);
     if (!m_available)
         return true;
     auto *job = new QKeychain::WritePasswordJob(m_service, this);
@@ -67,6 +68,7 @@ bool SecretStore::set(const QString &key, const QString &value)
 void SecretStore::remove(const QString &key)
 {
     m_cache.remove(key);
+    m_changed.insert(key);
     if (!m_available)
         return;
     auto *job = new QKeychain::DeletePasswordJob(m_service, this);

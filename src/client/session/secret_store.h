@@ -2,6 +2,7 @@
 #include "client/session/key_value_storage.h"
 
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <QCoroTask>
@@ -43,6 +44,7 @@ private:
     QStringList m_keys;
     QString m_service;
     MemoryKeyValueStorage m_cache;
+    QSet<QString> m_changed; // keys set or removed in this run
     int m_pendingJobs = 0;
     bool m_available = true;
 };

@@ -88,6 +88,24 @@ private slots:
         QCOMPARE(next.secrets.get(QStringLiteral("accessToken")), QStringLiteral("b"));
         QVERIFY(!next.secrets.get(QStringLiteral("refreshToken")));
     }
+
+    void changesMadeWhileLoadingWin()
+    {
+        {
+            Run run(storagePath());
+            QVERIFY(run.load());
+            run.session.storeSession(makeAuthReply(QStringLiteral("old-access"), QStringLiteral("old-refresh")));
+            QVERIFY(run.flush());
+        }
+        Run next(storagePath());
+        auto loading = next.secrets.load();
+        next.secrets.remove(QStringLiteral("accessToken"));
+        next.secrets.set(QStringLiteral("refreshToken"), QStringLiteral("new-refresh"));
+        QVERIFY(awaitTask(std::move(loading), 20000));
+        QVERIFY(!next.session.readAccessToken());
+        QCOMPARE(next.session.readRefreshToken(), QStringLiteral("new-refresh"));
+        QVERIFY(next.flush());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSecretStore)
