@@ -1,0 +1,39 @@
+#pragma once
+// One cache per kind of ICU formatter: built once per language and options, then reused.
+#include "client/i18n/language.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <memory>
+
+namespace mirvane::i18n {
+
+template <typename Formatter>
+class FormatterCache {
+public:
+    using Factory = std::unique_ptr<Formatter> (*)(Language, const QJsonObject &);
+
+    // Null when ICU cannot build the formatter (the failure is remembered too).
+    Formatter *get(Language language, const QJsonObject &options, Factory create)
+    {
+        const QString key = cacheKey(language, options);
+        auto it = m_formatters.find(key);
+        if (it == m_formatters.end())
+            it = m_formatters.emplace(key, std::shared_ptr<Formatter>(create(language, options)));
+        return it->get();
+    }
+
+    // The language and the options as JSON; absent options count as null.
+    static QString cacheKey(Language language, const QJsonObject &options)
+    {
+        const QString json = options.isEmpty() ? QStringLiteral("null")
+                                               : QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact));
+        return languageCode(language) + u'|' + json;
+    }
+
+private:
+    QHash<QString, std::shared_ptr<Formatter>> m_formatters;
+};
+
+} // namespace mirvane::i18n
