@@ -52,6 +52,9 @@ void useSettingsStore(const SettingsStore *store) { g_settings = store; }
 Language currentLanguage()
 {
     const QString preference = g_settings ? g_settings->localePreference() : QStringLiteral("system");
+    // The system language is only asked for when it decides.
+    if (preference == QLatin1String("en") || preference == QLatin1String("tr"))
+        return resolveLocale(preference, std::nullopt);
     return resolveLocale(preference, systemLanguageTag());
 }
 

@@ -65,6 +65,13 @@ private slots:
         QCOMPARE(localeTag(expected), expected == Language::En ? QStringLiteral("en-US") : QStringLiteral("tr-TR"));
     }
 
+    // The test runs with LANG=en_GB.UTF-8 (see CMakeLists.txt).
+    void readsSystemLanguage()
+    {
+        QCOMPARE(systemLanguageTag().value_or(QString()).left(2), QStringLiteral("en"));
+        QCOMPARE(currentLanguage(), Language::En);
+    }
+
     void looksUpAndFills_data()
     {
         QTest::addColumn<Language>("language");
