@@ -8,8 +8,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QJsonDocument>
 #include <cstdio>
 #include <functional>
 
@@ -17,12 +15,6 @@ using namespace mirvane;
 using namespace mirvane::i18n;
 
 namespace {
-
-QJsonObject readTable(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
-}
 
 // Calls body in batches for about half a second and prints calls per second.
 void measure(const char *name, const std::function<qsizetype()> &body)
@@ -47,8 +39,8 @@ void measure(const char *name, const std::function<qsizetype()> &body)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QJsonObject en = readTable(QStringLiteral(":/i18n/en.json"));
-    QJsonObject tr = readTable(QStringLiteral(":/i18n/tr.json"));
+    QJsonObject en = TranslationTables::readTableFile(QStringLiteral(":/i18n/en.json"));
+    QJsonObject tr = TranslationTables::readTableFile(QStringLiteral(":/i18n/tr.json"));
     // Typical entries of the full tables.
     en.insert(QStringLiteral("chat.deleteConfirm"), QStringLiteral("Delete the message from {author}?"));
     tr.insert(QStringLiteral("chat.deleteConfirm"), QStringLiteral("{author} kullanıcısının mesajı silinsin mi?"));

@@ -17,12 +17,11 @@ QString Translator::t(const QString &key, const QVariantMap &params) const { ret
 LocalizationContext::LocalizationContext(SettingsStore *settings, QObject *parent)
     : QObject(parent),
       m_settings(settings),
-      m_language(currentLanguage()),
+      m_language(resolveLocale(localePreference(), systemLanguageTag())),
       m_en(new Translator(Language::En, this)),
       m_tr(new Translator(Language::Tr, this))
 {
     useSettingsStore(settings);
-    refresh();
     if (settings) {
         connect(settings, &SettingsStore::localePreferenceChanged, this, [this] {
             emit localePreferenceChanged();

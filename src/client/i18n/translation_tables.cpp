@@ -12,7 +12,9 @@ namespace {
 
 std::shared_ptr<const TranslationTables> g_active;
 
-QJsonObject readTable(const QString &path)
+} // namespace
+
+QJsonObject TranslationTables::readTableFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -24,8 +26,6 @@ QJsonObject readTable(const QString &path)
         qCCritical(lcI18n) << "[i18n] translation table is not a JSON object:" << path;
     return doc.object();
 }
-
-} // namespace
 
 TranslationTables::TranslationTables(const QJsonObject &en, const QJsonObject &tr)
     : m_en(parseTable(en)), m_tr(parseTable(tr))
@@ -45,8 +45,8 @@ TranslationTables::Table TranslationTables::parseTable(const QJsonObject &object
 
 std::shared_ptr<const TranslationTables> TranslationTables::fromResources()
 {
-    return std::make_shared<const TranslationTables>(readTable(QStringLiteral(":/i18n/en.json")),
-                                                     readTable(QStringLiteral(":/i18n/tr.json")));
+    return std::make_shared<const TranslationTables>(readTableFile(QStringLiteral(":/i18n/en.json")),
+                                                     readTableFile(QStringLiteral(":/i18n/tr.json")));
 }
 
 const TextTemplate *TranslationTables::find(Language language, const QString &key) const

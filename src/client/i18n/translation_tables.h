@@ -15,6 +15,8 @@ public:
     TranslationTables(const QJsonObject &en, const QJsonObject &tr);
     // The tables compiled into the program (:/i18n/en.json and :/i18n/tr.json).
     static std::shared_ptr<const TranslationTables> fromResources();
+    // One table file as JSON; empty (and logged) when missing or not an object.
+    static QJsonObject readTableFile(const QString &path);
 
     QString translate(Language language, const QString &key, const QVariantMap &params = {}) const;
     // The entry a lookup reaches, or null when neither table holds the key.

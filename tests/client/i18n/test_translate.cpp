@@ -5,8 +5,6 @@
 #include "client/session/key_value_storage.h"
 #include "client/state/settings_store.h"
 
-#include <QFile>
-#include <QJsonDocument>
 #include <QTest>
 
 using namespace mirvane;
@@ -16,12 +14,6 @@ Q_DECLARE_METATYPE(mirvane::i18n::Language)
 Q_DECLARE_METATYPE(mirvane::ApiError)
 
 namespace {
-
-QJsonObject readTable(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
-}
 
 ApiError errorWithBody(int status, const char *body) { return ApiError::fromReply(status, QByteArray(body)); }
 
@@ -139,8 +131,8 @@ private slots:
     // The compiled-in tables: same key set in both languages, every value a text.
     void compiledTablesAgree()
     {
-        const QJsonObject en = readTable(QStringLiteral(":/i18n/en.json"));
-        const QJsonObject tr = readTable(QStringLiteral(":/i18n/tr.json"));
+        const QJsonObject en = TranslationTables::readTableFile(QStringLiteral(":/i18n/en.json"));
+        const QJsonObject tr = TranslationTables::readTableFile(QStringLiteral(":/i18n/tr.json"));
         QVERIFY(!en.isEmpty());
         QCOMPARE(en.keys(), tr.keys());
         for (const QJsonObject &table : {en, tr}) {
@@ -187,10 +179,10 @@ private slots:
     {
         QFETCH(ApiError, error);
         QFETCH(QString, expected);
-        QJsonObject en = readTable(QStringLiteral(":/i18n/en.json"));
+        QJsonObject en = TranslationTables::readTableFile(QStringLiteral(":/i18n/en.json"));
         en.insert(QStringLiteral("invites.joinFailed"), QStringLiteral("Could not join."));
         en.insert(QStringLiteral("errors.api.test.limit"), QStringLiteral("At most {max} {unit} ({flag})"));
-        setActiveTables(std::make_shared<const TranslationTables>(en, readTable(QStringLiteral(":/i18n/tr.json"))));
+        setActiveTables(std::make_shared<const TranslationTables>(en, TranslationTables::readTableFile(QStringLiteral(":/i18n/tr.json"))));
         overrideSystemLanguageTag(std::optional<QString>(QStringLiteral("en-US")));
         QCOMPARE(apiErrorMessage(error, QStringLiteral("invites.joinFailed")), expected);
     }
