@@ -198,9 +198,21 @@ std::optional<QDateTime> parseDateValue(const QVariant &value)
     case QMetaType::QDateTime:
         date = value.toDateTime();
         break;
-    case QMetaType::QString:
-        date = QDateTime::fromString(value.toString().trimmed(), Qt::ISODateWithMs);
+    case QMetaType::QString: {
+        // The service sends up to seven fraction digits; keep milliseconds, as JavaScript
+        // does, rather than let Qt round 59.9999999 s up into the next minute.
+        QString text = value.toString().trimmed();
+        const qsizetype dot = text.indexOf(u'.');
+        if (dot >= 0) {
+            qsizetype end = dot + 1;
+            while (end < text.size() && text.at(end).isDigit())
+                ++end;
+            if (end - dot > 4)
+                text.remove(dot + 4, end - dot - 4);
+        }
+        date = QDateTime::fromString(text, Qt::ISODateWithMs);
         break;
+    }
     case QMetaType::Double:
     case QMetaType::Int:
     case QMetaType::LongLong:

@@ -71,6 +71,9 @@ private slots:
                                     << "12:07\u202FPM" << "12:07";
         QTest::newRow("milliseconds and offset") << 0 << QVariant(QStringLiteral("2026-03-05T23:30:00.250-02:00")) << none
                                                  << "March 06, 2026" << "06 Mart 2026";
+        QTest::newRow("seven fraction digits") << 1 << QVariant(QStringLiteral("2026-03-05T09:07:59.9999999Z")) << QJsonObject{{"hour", "2-digit"}, {"minute", "2-digit"}, {"second", "2-digit"}, {"hour12", false}}
+                                               << "09:07:59" << "09:07:59";
+        QTest::newRow("date only") << 0 << QVariant(QStringLiteral("2026-03-05")) << none << "March 05, 2026" << "05 Mart 2026";
         QTest::newRow("epoch milliseconds") << 0 << QVariant(1772701620000.0) << none << "March 05, 2026" << "05 Mart 2026";
         QTest::newRow("QDateTime") << 0 << QVariant(QDateTime::fromString(QStringLiteral("2026-03-05T09:07:00Z"), Qt::ISODate)) << none
                                    << "March 05, 2026" << "05 Mart 2026";
