@@ -17,11 +17,17 @@ public:
     // Null when ICU cannot build the formatter (the failure is remembered too).
     Formatter *get(Language language, const QJsonObject &options, Factory create)
     {
+        // Lists format many values alike in a row: skip building the key for a repeat.
+        if (m_last && m_lastLanguage == language && m_lastOptions == options)
+            return m_last;
         const QString key = cacheKey(language, options);
         auto it = m_formatters.find(key);
         if (it == m_formatters.end())
             it = m_formatters.emplace(key, std::shared_ptr<Formatter>(create(language, options)));
-        return it->get();
+        m_last = it->get();
+        m_lastLanguage = language;
+        m_lastOptions = options;
+        return m_last;
     }
 
     // The language and the options as JSON; absent options count as null.
@@ -34,6 +40,9 @@ public:
 
 private:
     QHash<QString, std::shared_ptr<Formatter>> m_formatters;
+    Formatter *m_last = nullptr;
+    Language m_lastLanguage = Language::Tr;
+    QJsonObject m_lastOptions;
 };
 
 } // namespace mirvane::i18n

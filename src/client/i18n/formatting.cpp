@@ -90,18 +90,21 @@ std::unique_ptr<icu::DateFormat> createDateFormat(Language language, const QJson
     return format;
 }
 
-QJsonObject defaultDateOptions(DateKind kind)
+const QJsonObject &defaultDateOptions(DateKind kind)
 {
-    switch (kind) {
-    case DateKind::Date:
-        return {{QStringLiteral("day"), QStringLiteral("2-digit")}, {QStringLiteral("month"), QStringLiteral("long")},
-                {QStringLiteral("year"), QStringLiteral("numeric")}};
-    case DateKind::Time:
-        return {{QStringLiteral("hour"), QStringLiteral("2-digit")}, {QStringLiteral("minute"), QStringLiteral("2-digit")}};
-    case DateKind::DateTime:
-        break;
-    }
-    return {{QStringLiteral("dateStyle"), QStringLiteral("medium")}, {QStringLiteral("timeStyle"), QStringLiteral("short")}};
+    static const QJsonObject date{{QStringLiteral("day"), QStringLiteral("2-digit")},
+                                  {QStringLiteral("month"), QStringLiteral("long")},
+                                  {QStringLiteral("year"), QStringLiteral("numeric")}};
+    static const QJsonObject time{{QStringLiteral("hour"), QStringLiteral("2-digit")}, {QStringLiteral("minute"), QStringLiteral("2-digit")}};
+    static const QJsonObject dateTime{{QStringLiteral("dateStyle"), QStringLiteral("medium")},
+                                      {QStringLiteral("timeStyle"), QStringLiteral("short")}};
+    return kind == DateKind::Date ? date : kind == DateKind::Time ? time : dateTime;
+}
+
+const QJsonObject &shortDateOptions()
+{
+    static const QJsonObject options{{QStringLiteral("day"), QStringLiteral("2-digit")}, {QStringLiteral("month"), QStringLiteral("short")}};
+    return options;
 }
 
 QString formatDateValue(const QDateTime &date, const QJsonObject &options, Language language)
@@ -278,8 +281,7 @@ QString formatRelativeTime(const QVariant &value, const QDateTime &now, Language
     const double days = std::round(hours / 24);
     if (std::abs(days) < 7)
         return formatRelative(days, UDAT_REL_UNIT_DAY, language);
-    return formatDateValue(*date, {{QStringLiteral("day"), QStringLiteral("2-digit")}, {QStringLiteral("month"), QStringLiteral("short")}},
-                           language);
+    return formatDateValue(*date, shortDateOptions(), language);
 }
 
 } // namespace mirvane::i18n
