@@ -9,7 +9,7 @@
 
 namespace mirvane::i18n {
 
-// Dates, times and numbers for en-US / tr-TR through ICU. Options are a JSON object of
+// Dates, times and numbers for en-US / tr-TR through ICU (client thread only: the caches are not locked). Options are a JSON object of
 // Intl-style members (listed in README.md), e.g. {"day":"2-digit","month":"short"} or
 // {"maximumFractionDigits":1}; empty options mean each function's defaults.
 // language defaults to the language in effect now.

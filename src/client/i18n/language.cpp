@@ -42,7 +42,9 @@ std::optional<QString> systemLanguageTag()
     // The C locale carries no language at all.
     if (system.language() == QLocale::C)
         return std::nullopt;
-    return system.bcp47Name();
+    // The user's first interface language (LANGUAGE on Linux), else the locale's own.
+    const QStringList languages = system.uiLanguages();
+    return languages.isEmpty() ? system.bcp47Name() : languages.first();
 }
 
 void overrideSystemLanguageTag(std::optional<std::optional<QString>> tag) { g_systemTagOverride = std::move(tag); }
