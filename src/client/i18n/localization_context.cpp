@@ -1,5 +1,7 @@
 #include "client/i18n/localization_context.h"
 
+#include "client/i18n/collation.h"
+#include "client/i18n/formatting.h"
 #include "client/i18n/translate.h"
 #include "client/state/settings_store.h"
 
@@ -13,6 +15,35 @@ namespace mirvane::i18n {
 Translator::Translator(Language language, QObject *parent) : QObject(parent), m_language(language) {}
 
 QString Translator::t(const QString &key, const QVariantMap &params) const { return translateIn(m_language, key, params); }
+
+QString Translator::formatDate(const QVariant &value, const QJsonObject &options) const
+{
+    return i18n::formatDate(value, options, m_language);
+}
+
+QString Translator::formatTime(const QVariant &value, const QJsonObject &options) const
+{
+    return i18n::formatTime(value, options, m_language);
+}
+
+QString Translator::formatDateTime(const QVariant &value, const QJsonObject &options) const
+{
+    return i18n::formatDateTime(value, options, m_language);
+}
+
+QString Translator::formatNumber(double value, const QJsonObject &options) const
+{
+    return i18n::formatNumber(value, options, m_language);
+}
+
+QString Translator::formatRelativeTime(const QVariant &value) const { return i18n::formatRelativeTime(value, m_language); }
+
+int Translator::compareText(const QString &a, const QString &b, const QJsonObject &options) const
+{
+    return i18n::compareText(a, b, m_language, options);
+}
+
+QString Translator::toLocaleLower(const QString &text) const { return i18n::toLocaleLower(text, m_language); }
 
 LocalizationContext::LocalizationContext(SettingsStore *settings, QObject *parent)
     : QObject(parent),

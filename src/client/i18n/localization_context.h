@@ -1,6 +1,7 @@
 #pragma once
 #include "client/i18n/language.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,7 +15,8 @@ class SettingsStore;
 
 namespace i18n {
 
-// Translates into one fixed language. Views reach it through LocalizationContext::tr.
+// Translates and formats in one fixed language. Views reach it through LocalizationContext::tr,
+// so that bindings using any of these are evaluated again when the language changes.
 class Translator : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString locale READ locale CONSTANT)
@@ -22,6 +24,14 @@ public:
     Translator(Language language, QObject *parent);
     QString locale() const { return languageCode(m_language); }
     Q_INVOKABLE QString t(const QString &key, const QVariantMap &params = {}) const;
+    // The formatting helpers of formatting.h and collation.h; options as there.
+    Q_INVOKABLE QString formatDate(const QVariant &value, const QJsonObject &options = {}) const;
+    Q_INVOKABLE QString formatTime(const QVariant &value, const QJsonObject &options = {}) const;
+    Q_INVOKABLE QString formatDateTime(const QVariant &value, const QJsonObject &options = {}) const;
+    Q_INVOKABLE QString formatNumber(double value, const QJsonObject &options = {}) const;
+    Q_INVOKABLE QString formatRelativeTime(const QVariant &value) const;
+    Q_INVOKABLE int compareText(const QString &a, const QString &b, const QJsonObject &options = {}) const;
+    Q_INVOKABLE QString toLocaleLower(const QString &text) const;
 
 private:
     Language m_language;

@@ -43,6 +43,9 @@ private slots:
                 property string members: I18n.tr.t("count", {count: 3})
                 property string locale: I18n.locale
                 property string preference: I18n.localePreference
+                property string number: I18n.tr.formatNumber(1234.5)
+                property string date: I18n.tr.formatDate("2026-03-05T09:07:00Z", {day: "numeric", month: "long", timeZone: "UTC"})
+                property int order: I18n.tr.compareText("ılık", "ikinci")
             })",
                           QUrl());
         std::unique_ptr<QObject> object(component.create());
@@ -50,6 +53,9 @@ private slots:
         QCOMPARE(object->property("greeting").toString(), QStringLiteral("Merhaba"));
         QCOMPARE(object->property("members").toString(), QStringLiteral("3 üye"));
         QCOMPARE(object->property("locale").toString(), QStringLiteral("tr"));
+        QCOMPARE(object->property("number").toString(), QStringLiteral("1.234,5"));
+        QCOMPARE(object->property("date").toString(), QStringLiteral("5 Mart"));
+        QVERIFY(object->property("order").toInt() < 0);
 
         // The preference changed through the store (e.g. the settings view).
         QSignalSpy localeSpy(&context, &LocalizationContext::localeChanged);
@@ -58,6 +64,9 @@ private slots:
         QCOMPARE(object->property("members").toString(), QStringLiteral("3 members"));
         QCOMPARE(object->property("locale").toString(), QStringLiteral("en"));
         QCOMPARE(object->property("preference").toString(), QStringLiteral("en"));
+        QCOMPARE(object->property("number").toString(), QStringLiteral("1,234.5"));
+        QCOMPARE(object->property("date").toString(), QStringLiteral("March 5"));
+        QVERIFY(object->property("order").toInt() > 0); // "ı" sorts after "i" outside Turkish
         QCOMPARE(localeSpy.count(), 1);
 
         // Back to the system language, changed through the context (from QML).
