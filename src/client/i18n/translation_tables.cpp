@@ -1,0 +1,78 @@
+#include "client/i18n/translation_tables.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+
+namespace mirvane::i18n {
+
+Q_LOGGING_CATEGORY(lcI18n, "mirvane.i18n", QtInfoMsg)
+
+namespace {
+
+std::shared_ptr<const TranslationTables> g_active;
+
+} // namespace
+
+QJsonObject TranslationTables::readTableFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCCritical(lcI18n) << "[i18n] translation table missing:" << path;
+        return {};
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    if (!doc.isObject())
+        qCCritical(lcI18n) << "[i18n] translation table is not a JSON object:" << path;
+    return doc.object();
+}
+
+TranslationTables::TranslationTables(const QJsonObject &en, const QJsonObject &tr)
+    : m_en(parseTable(en)), m_tr(parseTable(tr))
+{
+}
+
+TranslationTables::Table TranslationTables::parseTable(const QJsonObject &object)
+{
+    Table table;
+    table.reserve(object.size());
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it->isString())
+            table.insert(it.key(), TextTemplate::parse(it.key(), it->toString()));
+    }
+    return table;
+}
+
+std::shared_ptr<const TranslationTables> TranslationTables::fromResources()
+{
+    return std::make_shared<const TranslationTables>(readTableFile(QStringLiteral(":/i18n/en.json")),
+                                                     readTableFile(QStringLiteral(":/i18n/tr.json")));
+}
+
+const TextTemplate *TranslationTables::find(Language language, const QString &key) const
+{
+    if (language == Language::En) {
+        auto it = m_en.constFind(key);
+        if (it != m_en.constEnd())
+            return &*it;
+    }
+    auto it = m_tr.constFind(key);
+    return it != m_tr.constEnd() ? &*it : nullptr;
+}
+
+QString TranslationTables::translate(Language language, const QString &key, const QVariantMap &params) const
+{
+    const TextTemplate *entry = find(language, key);
+    return entry ? entry->render(params) : key;
+}
+
+const TranslationTables &activeTables()
+{
+    if (!g_active)
+        g_active = TranslationTables::fromResources();
+    return *g_active;
+}
+
+void setActiveTables(std::shared_ptr<const TranslationTables> tables) { g_active = std::move(tables); }
+
+} // namespace mirvane::i18n
