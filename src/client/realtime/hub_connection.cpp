@@ -286,7 +286,9 @@ QCoro::Task<> HubConnection::reconnectLoop(quint64 run, QString error)
         error = failure->message;
         qCWarning(lcSignalr) << "reconnect attempt" << attempt + 1 << "of" << delays.size() << "failed:" << error;
     }
-    closeWith(QStringLiteral("Reconnecting failed after %1 attempts: %2").arg(delays.size()).arg(error));
+    error = QStringLiteral("Reconnecting failed after %1 attempts: %2").arg(delays.size()).arg(error);
+    qCWarning(lcSignalr) << error.toUtf8().constData();
+    closeWith(error);
 }
 
 void HubConnection::onTextMessage(const QString &text)
@@ -304,10 +306,10 @@ void HubConnection::onSocketGone()
     auto *socket = qobject_cast<QWebSocket *>(sender());
     if (!socket || socket != m_socket)
         return;
-    QString reason = socket->error() != QAbstractSocket::UnknownSocketError ? socket->errorString()
-                                                                           : socket->closeReason();
+    // Qt reports a refused upgrade ("status code: 401") only through the error text.
+    QString reason = socket->closeReason();
     if (reason.isEmpty())
-        reason = QStringLiteral("the WebSocket closed");
+        reason = socket->errorString();
     if (m_handshakeDone) {
         connectionLost(QStringLiteral("The connection was lost: %1").arg(reason), true);
         return;
@@ -465,8 +467,6 @@ void HubConnection::connectionLost(const QString &error, bool mayReconnect)
 
 void HubConnection::closeWith(const QString &error)
 {
-    if (!error.isEmpty())
-        qCWarning(lcSignalr) << "closed:" << error.toUtf8().constData();
     setState(State::Disconnected);
     emit closed(error);
 }

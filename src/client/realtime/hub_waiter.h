@@ -34,7 +34,7 @@ public:
 
     std::optional<HubError> error;
     bool timedOut = false;
-    QJsonValue value;
+    QJsonValue value{QJsonValue::Undefined};
     int httpStatus = 0;
     QByteArray body;
 
