@@ -66,7 +66,7 @@ HubConnection::~HubConnection()
 
 void HubConnection::on(const QString &eventName, Handler handler)
 {
-    m_handlers[eventName].append(std::move(handler));
+    m_handlers.add(eventName, std::move(handler));
 }
 
 void HubConnection::off(const QString &eventName)
@@ -377,10 +377,10 @@ bool HubConnection::dispatch(const hub::Message &message)
 {
     switch (message.type) {
     case hub::InvocationMessage: {
-        const auto handlers = m_handlers.constFind(hub::target(message.record));
+        const QString target = hub::target(message.record);
         const QString id = hub::invocationId(message.record);
-        if (handlers == m_handlers.constEnd()) {
-            qCInfo(lcSignalr) << "no handler for" << hub::target(message.record);
+        if (const QList<Handler> *handlers = m_handlers.find(target); !handlers) {
+            qCInfo(lcSignalr) << "no handler for" << target;
         } else {
             // A copy: a handler may register or remove handlers.
             const QList<Handler> list = *handlers;

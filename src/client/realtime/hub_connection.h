@@ -1,5 +1,6 @@
 #pragma once
 #include "client/realtime/hub_error.h"
+#include "client/realtime/hub_handlers.h"
 #include "client/realtime/hub_protocol.h"
 
 #include <QHash>
@@ -52,7 +53,7 @@ public:
     enum class State { Disconnected, Connecting, Connected, Reconnecting };
     Q_ENUM(State)
 
-    using Handler = std::function<void(const QJsonArray &arguments)>;
+    using Handler = hub::HandlerTable::Handler;
 
     explicit HubConnection(HubConnectionOptions options, QObject *parent = nullptr);
     ~HubConnection() override;
@@ -102,7 +103,7 @@ private:
     HubConnectionOptions m_options;
     State m_state = State::Disconnected;
     quint64 m_run = 0;  // changes on stop(): coroutines of an older run give up
-    QHash<QString, QList<Handler>> m_handlers;
+    hub::HandlerTable m_handlers;
 
     QNetworkAccessManager *m_network = nullptr;
     QWebSocket *m_socket = nullptr;
