@@ -18,7 +18,7 @@
 class FakeHub : public QObject {
     Q_OBJECT
 public:
-    enum class Negotiate { Ok, Unauthorized, NotFound, NoWebSockets, Broken };
+    enum class Negotiate { Ok, Unauthorized, NotFound, NoWebSockets, Broken, Redirect };
     enum class Handshake { Accept, Refuse, Never, Hangup };
 
     Negotiate negotiate = Negotiate::Ok;
@@ -28,6 +28,7 @@ public:
     std::function<void(const QJsonObject &)> onRecord;  // every record the client sends
 
     QList<QByteArray> negotiateAuthorizations;
+    QList<QUrl> negotiateUrls;
     QList<QUrl> socketUrls;
     QList<QJsonObject> records;
 
@@ -64,6 +65,7 @@ private:
     void answerNegotiate(const QHttpServerRequest &request, QHttpServerResponder &&responder)
     {
         negotiateAuthorizations.append(request.value("Authorization"));
+        negotiateUrls.append(request.url());
         const QByteArray webSockets = "{\"transport\":\"WebSockets\",\"transferFormats\":[\"Text\",\"Binary\"]}";
         const QByteArray polling = "{\"transport\":\"LongPolling\",\"transferFormats\":[\"Text\"]}";
         switch (negotiate) {
@@ -76,6 +78,14 @@ private:
             responder.write("{\"negotiateVersion\":1,\"connectionToken\":\"t\",\"availableTransports\":[" + polling + "]}",
                             "application/json");
             return;
+        case Negotiate::Redirect: {
+            // Once, to this same hub with a query of its own and another token.
+            negotiate = Negotiate::Ok;
+            const QJsonObject redirect{{QStringLiteral("url"), url().toString() + QStringLiteral("?tenant=7")},
+                                       {QStringLiteral("accessToken"), QStringLiteral("redirected")}};
+            responder.write(QJsonDocument(redirect));
+            return;
+        }
         case Negotiate::Unauthorized:
             responder.write(QHttpServerResponder::StatusCode::Unauthorized);
             return;

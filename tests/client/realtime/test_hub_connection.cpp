@@ -346,6 +346,21 @@ private slots:
         QCOMPARE(queryValue(hub.socketUrls[0], QStringLiteral("access_token")), QStringLiteral("tok+1"));
     }
 
+    void followsNegotiateRedirect()
+    {
+        FakeHub hub;
+        hub.negotiate = FakeHub::Negotiate::Redirect;
+        TokenSource tokens;
+        HubConnection connection(optionsFor(hub, tokens));
+        QCOMPARE(QCoro::waitFor(connection.start()), std::nullopt);
+        QCOMPARE(hub.negotiateAuthorizations, (QList<QByteArray>{"Bearer tok+1", "Bearer redirected"}));
+        QCOMPARE(queryValue(hub.negotiateUrls[1], QStringLiteral("tenant")), QStringLiteral("7"));
+        QCOMPARE(queryValue(hub.negotiateUrls[1], QStringLiteral("negotiateVersion")), QStringLiteral("1"));
+        QCOMPARE(queryValue(hub.socketUrls[0], QStringLiteral("tenant")), QStringLiteral("7"));
+        QCOMPARE(queryValue(hub.socketUrls[0], QStringLiteral("access_token")), QStringLiteral("redirected"));
+        QCOMPARE(tokens.calledAtMs.size(), 1);
+    }
+
     void skipsNegotiation()
     {
         FakeHub hub;
