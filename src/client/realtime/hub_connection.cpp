@@ -373,7 +373,7 @@ void HubConnection::processBytes(const QByteArray &bytes)
     }
 }
 
-bool HubConnection::dispatch(const hub::Message &message)
+void HubConnection::dispatch(const hub::Message &message)
 {
     switch (message.type) {
     case hub::InvocationMessage: {
@@ -389,33 +389,33 @@ bool HubConnection::dispatch(const hub::Message &message)
             for (const Handler &handler : list)
                 handler(arguments);
             if (!self)
-                return false;
+                return;
         }
         // The hub waits for an answer to an invocation with an id; handlers give none.
         if (!id.isEmpty())
             sendRecord(hub::makeCompletionError(id, QStringLiteral("The client does not return results.")));
-        return true;
+        return;
     }
     case hub::CompletionMessage:
         completeCall(message.record);
-        return true;
+        return;
     case hub::PingMessage:
-        return true;
+        return;
     case hub::CloseMessage: {
         const std::optional<QString> error = hub::error(message.record);
         const QString text = error ? QStringLiteral("The server closed the connection with an error: %1").arg(*error)
                                    : QString();
         connectionLost(text, hub::allowReconnect(message.record));
-        return true;
+        return;
     }
     case hub::StreamItemMessage:
     case hub::StreamInvocationMessage:
     case hub::CancelInvocationMessage:
         qCWarning(lcSignalr) << "ignored a streaming message of type" << message.type;
-        return true;
+        return;
     default:
         qCWarning(lcSignalr) << "ignored a message of unknown type" << message.type;
-        return true;
+        return;
     }
 }
 

@@ -90,7 +90,7 @@ private:
     void onBinaryMessage(const QByteArray &bytes);
     void onSocketGone();
     void processBytes(const QByteArray &bytes);
-    bool dispatch(const hub::Message &message);
+    void dispatch(const hub::Message &message);
     void completeCall(const QJsonObject &message);
     bool sendRecord(const QJsonObject &message);
 
