@@ -35,14 +35,22 @@ QString path(QStringView pattern, std::initializer_list<QString> parameters)
     return out;
 }
 
-ApiRequest request(const char *method, QString path, std::optional<QJsonValue> body, QList<QueryItem> query)
+ReplyTask call(RestTransport &rest, const char *method, QString path, std::optional<QJsonValue> body,
+               QList<QueryItem> query)
 {
-    ApiRequest r;
-    r.method = method;
-    r.path = std::move(path);
-    r.body = std::move(body);
-    r.query = std::move(query);
-    return r;
+    ApiRequest request;
+    request.method = method;
+    request.path = std::move(path);
+    request.body = std::move(body);
+    // Absent parameters never reach the query string.
+    query.removeIf([](const QueryItem &item) { return !item.value.has_value(); });
+    request.query = std::move(query);
+    return rest.send(std::move(request));
+}
+
+OutcomeTask callDiscarding(RestTransport &rest, const char *method, QString path, std::optional<QJsonValue> body)
+{
+    return discardBody(call(rest, method, std::move(path), std::move(body)));
 }
 
 QJsonValue orNull(const std::optional<QString> &value)
@@ -63,7 +71,7 @@ QJsonObject uploadFileBody(const UploadFile &file)
                        {QStringLiteral("size"), static_cast<double>(file.size)}};
 }
 
-QCoro::Task<ApiOutcome> discardBody(QCoro::Task<ApiReply> call)
+OutcomeTask discardBody(ReplyTask call)
 {
     ApiReply reply = co_await std::move(call);
     co_return ApiOutcome{std::move(reply.error)};

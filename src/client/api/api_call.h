@@ -20,8 +20,6 @@ QString pathSegment(const QString &value);
 // `pattern` with each "{name}" replaced, in order, by the next parameter as a path segment.
 QString path(QStringView pattern, std::initializer_list<QString> parameters = {});
 
-ApiRequest request(const char *method, QString path, std::optional<QJsonValue> body = std::nullopt,
-                   QList<QueryItem> query = {});
 
 // JSON null for an absent value (members sent "or null").
 QJsonValue orNull(const std::optional<QString> &value);
@@ -31,7 +29,13 @@ QJsonValue trimmedOrNull(const QString &value);
 // The body of every upload-session request.
 QJsonObject uploadFileBody(const UploadFile &file);
 
-QCoro::Task<ApiOutcome> discardBody(QCoro::Task<ApiReply> call);
+// Sends one request and yields its reply body.
+ReplyTask call(RestTransport &rest, const char *method, QString path, std::optional<QJsonValue> body = std::nullopt,
+               QList<QueryItem> query = {});
+// Sends one request and discards its reply body.
+OutcomeTask callDiscarding(RestTransport &rest, const char *method, QString path,
+                           std::optional<QJsonValue> body = std::nullopt);
+OutcomeTask discardBody(ReplyTask call);
 
 template <typename Convert>
 auto convertBody(QCoro::Task<ApiReply> call, Convert convert)

@@ -21,11 +21,22 @@ struct ApiResult {
     bool ok() const { return !error.has_value(); }
 };
 
+using ReplyTask = QCoro::Task<ApiReply>;     // yields the reply body
+using OutcomeTask = QCoro::Task<ApiOutcome>; // the reply body is discarded
+
 // What every upload session is asked for: the file's name, content type and size in bytes.
 struct UploadFile {
     QString fileName;
     QString contentType;
     qint64 size = 0;
+};
+
+// A new message's text and its link preview choice; `linkPreview` (as resolved) is
+// sent only when attached, `suppressLinkPreview` only when true.
+struct MessageDraft {
+    QString content;
+    std::optional<QJsonObject> linkPreview;
+    bool suppressLinkPreview = false;
 };
 
 // Exactly one of a unicode emoji or a custom emoji id.

@@ -8,7 +8,7 @@ namespace mirvane::authApi {
 
 using namespace apicall;
 
-QCoro::Task<ApiReply> register_(RestTransport &rest, const Registration &registration)
+ReplyTask register_(RestTransport &rest, const Registration &registration)
 {
     QJsonArray accepted;
     for (const LegalAcceptance &document : registration.acceptedLegalDocuments)
@@ -21,33 +21,24 @@ QCoro::Task<ApiReply> register_(RestTransport &rest, const Registration &registr
     const QString displayName = registration.displayName.trimmed();
     if (!displayName.isEmpty())
         body.insert("displayName", displayName);
-    return rest.send(request("POST", path(u"/auth/register"), body));
+    return call(rest, "POST", path(u"/auth/register"), body);
 }
 
-QCoro::Task<ApiReply> login(RestTransport &rest, const QString &identifier, const QString &password)
+ReplyTask login(RestTransport &rest, const QString &identifier, const QString &password)
 {
-    return rest.send(request("POST", path(u"/auth/login"),
-                             QJsonObject{{"identifier", identifier},
-                                         {"password", password}}));
+    return call(rest, "POST", path(u"/auth/login"),
+                QJsonObject{{"identifier", identifier}, {"password", password}});
 }
 
-QCoro::Task<ApiReply> exchangeHandoff(RestTransport &rest, const QString &code)
+ReplyTask exchangeHandoff(RestTransport &rest, const QString &code)
 {
-    return rest.send(request("POST", path(u"/auth/handoff/exchange"), QJsonObject{{"code", code}}));
+    return call(rest, "POST", path(u"/auth/handoff/exchange"), QJsonObject{{"code", code}});
 }
 
-QCoro::Task<ApiReply> refresh(RestTransport &rest, const QString &refreshToken)
+ReplyTask refresh(RestTransport &rest, const QString &refreshToken)
 {
-    return rest.send(request("POST", path(u"/auth/refresh"), QJsonObject{{"token", refreshToken}}));
+    return call(rest, "POST", path(u"/auth/refresh"), QJsonObject{{"token", refreshToken}});
 }
 
 } // namespace mirvane::authApi
 
-namespace mirvane::legalApi {
-
-QCoro::Task<ApiReply> getCatalog(RestTransport &rest)
-{
-    return rest.send(apicall::request("GET", apicall::path(u"/legal/catalog")));
-}
-
-} // namespace mirvane::legalApi

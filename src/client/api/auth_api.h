@@ -20,16 +20,10 @@ struct Registration {
     QList<LegalAcceptance> acceptedLegalDocuments;
 };
 
-QCoro::Task<ApiReply> register_(RestTransport &rest, const Registration &registration);
-QCoro::Task<ApiReply> login(RestTransport &rest, const QString &identifier, const QString &password);
-QCoro::Task<ApiReply> exchangeHandoff(RestTransport &rest, const QString &code);
-QCoro::Task<ApiReply> refresh(RestTransport &rest, const QString &refreshToken);
+ReplyTask register_(RestTransport &rest, const Registration &registration);
+ReplyTask login(RestTransport &rest, const QString &identifier, const QString &password);
+ReplyTask exchangeHandoff(RestTransport &rest, const QString &code);
+ReplyTask refresh(RestTransport &rest, const QString &refreshToken);
 
 } // namespace mirvane::authApi
 
-// The legal documents shown at registration.
-namespace mirvane::legalApi {
-
-QCoro::Task<ApiReply> getCatalog(RestTransport &rest);
-
-} // namespace mirvane::legalApi
