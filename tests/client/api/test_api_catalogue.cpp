@@ -9,6 +9,7 @@
 #include "client/api/server_api.h"
 #include "client/api/user_api.h"
 #include "client/api/voice_api.h"
+#include "client/api/json_text.h"
 #include "client/api/recording_transport.h"
 
 #include <QCoroTask>
@@ -19,6 +20,7 @@
 
 using namespace mirvane;
 using mirvane::testing::RecordingTransport;
+using mirvane::testing::jsonText;
 
 using Call = std::function<void(RestTransport &)>;
 Q_DECLARE_METATYPE(Call)
@@ -54,13 +56,7 @@ ApiReply failure(int status)
 
 QJsonValue json(const char *text)
 {
-    return QJsonDocument::fromJson(text).isArray() ? QJsonValue(QJsonDocument::fromJson(text).array())
-                                                   : QJsonValue(QJsonDocument::fromJson(text).object());
-}
-
-QString compact(const QJsonValue &value)
-{
-    return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    return mirvane::testing::jsonValue(text);
 }
 
 const QString S = QStringLiteral("s1");   // server
@@ -511,12 +507,12 @@ void TestApiCatalogue::requests()
     QCOMPARE(request.path, path);
     QCOMPARE(queryText(request.query), query);
     if (body.isEmpty()) {
-        QVERIFY2(!request.body.has_value(), qPrintable(compact(request.body.value_or(QJsonValue()))));
+        QVERIFY2(!request.body.has_value(), qPrintable(jsonText(request.body.value_or(QJsonValue()))));
     } else {
         QVERIFY(request.body.has_value());
         const QJsonValue expected = json(body.constData());
-        QVERIFY2(!expected.toObject().isEmpty() || body == "{}", "expected body is not valid JSON");
-        QCOMPARE(compact(*request.body), compact(expected));
+        QVERIFY2(expected.isObject(), "expected body is not a JSON object");
+        QCOMPARE(jsonText(*request.body), jsonText(expected));
     }
 }
 
