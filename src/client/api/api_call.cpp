@@ -4,13 +4,32 @@
 
 namespace mirvane::apicall {
 
+namespace {
+
+// Empty, "." and ".." segments cannot be sent as they are: URL normalisation
+// (ours or the service's) would resolve them into another path, and percent-
+// encoding does not help since "%2E" is decoded back to ".".
+bool hasUnaddressableSegment(const QString &path)
+{
+    const QList<QStringView> segments = QStringView(path).split(u'/');
+    for (qsizetype i = 1; i < segments.size(); ++i) {
+        if (segments[i].isEmpty() || segments[i] == u"." || segments[i] == u"..")
+            return true;
+    }
+    return false;
+}
+
+// What the service answers for a resource that cannot exist, without asking it.
+ReplyTask notFound()
+{
+    co_return ApiReply::failure(ApiError::fromReply(404, QByteArray()));
+}
+
+} // namespace
+
 QString pathSegment(const QString &value)
 {
-    QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(value));
-    // Dot segments would be resolved away by URL normalisation.
-    if (encoded == u"." || encoded == u"..")
-        encoded.replace(QLatin1Char('.'), QStringLiteral("%2E"));
-    return encoded;
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
 QString path(QStringView pattern, std::initializer_list<QString> parameters)
@@ -38,6 +57,8 @@ QString path(QStringView pattern, std::initializer_list<QString> parameters)
 ReplyTask call(RestTransport &rest, const char *method, QString path, std::optional<QJsonValue> body,
                QList<QueryItem> query)
 {
+    if (hasUnaddressableSegment(path))
+        return notFound();
     ApiRequest request;
     request.method = method;
     request.path = std::move(path);

@@ -13,8 +13,7 @@
 namespace mirvane::apicall {
 
 // One path segment, percent-encoded so that any text (an invite code is free text)
-// stays inside its segment: "/", "?", "#", "%" and a bare "." or ".." cannot reach
-// the path structure.
+// stays inside its segment: "/", "?", "#" and "%" cannot reach the path structure.
 QString pathSegment(const QString &value);
 
 // `pattern` with each "{name}" replaced, in order, by the next parameter as a path segment.
@@ -29,7 +28,8 @@ QJsonValue trimmedOrNull(const QString &value);
 // The body of every upload-session request.
 QJsonObject uploadFileBody(const UploadFile &file);
 
-// Sends one request and yields its reply body.
+// Sends one request and yields its reply body. A path with an empty, "." or ".."
+// segment (a parameter that names nothing) is not sent: it fails as a 404 would.
 ReplyTask call(RestTransport &rest, const char *method, QString path, std::optional<QJsonValue> body = std::nullopt,
                QList<QueryItem> query = {});
 // Sends one request and discards its reply body.

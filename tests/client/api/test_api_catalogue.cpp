@@ -80,6 +80,8 @@ private slots:
     void requests();
     void pathParametersStayInsideTheirSegment_data();
     void pathParametersStayInsideTheirSegment();
+    void unaddressableParametersAreNotSent_data();
+    void unaddressableParametersAreNotSent();
     void replyBodiesAndErrorsPassThrough();
     void discardingCallsYieldOnlyTheOutcome();
     void linkPreviewCarriesItsCancelSignal();
@@ -523,8 +525,7 @@ void TestApiCatalogue::pathParametersStayInsideTheirSegment_data()
     QTest::newRow("plain") << "AbC-12_x~y" << "/invites/AbC-12_x~y/join";
     QTest::newRow("slash and query") << "a/../b?c=1#d" << "/invites/a%2F..%2Fb%3Fc%3D1%23d/join";
     QTest::newRow("percent") << "%2F" << "/invites/%252F/join";
-    QTest::newRow("dot segment") << "." << "/invites/%2E/join";
-    QTest::newRow("parent segment") << ".." << "/invites/%2E%2E/join";
+    QTest::newRow("dots inside text") << "..a.." << "/invites/..a../join";
     QTest::newRow("space and unicode") << "çay 1" << "/invites/%C3%A7ay%201/join";
 }
 
@@ -535,6 +536,36 @@ void TestApiCatalogue::pathParametersStayInsideTheirSegment()
     RecordingTransport rest;
     QCoro::waitFor(inviteApi::join(rest, code));
     QCOMPARE(rest.requests.first().path, path);
+}
+
+void TestApiCatalogue::unaddressableParametersAreNotSent_data()
+{
+    QTest::addColumn<Call>("call");
+    // Each would otherwise reach another endpoint once the path is normalised.
+    QTest::newRow("parent invite code") << Call([](RestTransport &r) {
+        const ApiReply reply = QCoro::waitFor(inviteApi::join(r, ".."));
+        QCOMPARE(reply.error.value_or(ApiError{}).status, std::optional<int>(404));
+    });
+    QTest::newRow("current invite code") << Call([](RestTransport &r) {
+        const ApiReply reply = QCoro::waitFor(inviteApi::get(r, "."));
+        QCOMPARE(reply.error.value_or(ApiError{}).status, std::optional<int>(404));
+    });
+    QTest::newRow("empty server id") << Call([](RestTransport &r) {
+        const ApiReply reply = QCoro::waitFor(serverApi::getServer(r, ""));
+        QCOMPARE(reply.error.value_or(ApiError{}).status, std::optional<int>(404));
+    });
+    QTest::newRow("empty message id, discarded reply") << Call([](RestTransport &r) {
+        const ApiOutcome outcome = QCoro::waitFor(messageApi::delete_(r, "c1", ""));
+        QCOMPARE(outcome.error.value_or(ApiError{}).status, std::optional<int>(404));
+    });
+}
+
+void TestApiCatalogue::unaddressableParametersAreNotSent()
+{
+    QFETCH(Call, call);
+    RecordingTransport rest;
+    call(rest);
+    QVERIFY(rest.requests.isEmpty());
 }
 
 void TestApiCatalogue::replyBodiesAndErrorsPassThrough()
