@@ -36,6 +36,7 @@ QCoro::Task<CommandResult> CommandBridge::invoke(QString command, QJsonObject ar
     if (spec->execution == CommandExecution::EventLoopThread)
         co_return runOnEventLoopThread(*spec, args);
 
+    // A copy kept in this frame: the handler's closure must outlive the task it started.
     const TaskHandler handler = m_taskHandlers.value(command);
     if (!handler)
         co_return CommandResult::failure(spec->fallbackError);
