@@ -192,6 +192,26 @@ private slots:
         }
     }
 
+    void trayStateFromAnotherThreadIsAppliedOnTheEventLoopThread()
+    {
+        CommandBridge bridge;
+        QThread *ranOn = nullptr;
+        bridge.setTrayMenuStateSink([&](bool, const QString &) {
+            ranOn = QThread::currentThread();
+            return true;
+        });
+        std::optional<CommandResult> result;
+        QThread *worker = QThread::create([&] {
+            QJsonObject args{{QStringLiteral("isAuthenticated"), true}, {QStringLiteral("presencePreference"), QStringLiteral("idle")}};
+            result = QCoro::waitFor(bridge.invoke(hostproto::syncTrayMenuState, args));
+        });
+        worker->start();
+        QTRY_VERIFY(worker->isFinished());
+        delete worker;
+        QVERIFY(result && result->ok());
+        QCOMPARE(ranOn, QCoreApplication::instance()->thread());
+    }
+
     void trayStateWithoutTrayFails()
     {
         CommandBridge bridge;
