@@ -36,7 +36,10 @@ QCoro::Task<CommandResult> syncTrayMenuState(HostServices *host, bool isAuthenti
     QJsonObject args;
     args.insert(QLatin1String("isAuthenticated"), isAuthenticated);
     args.insert(QLatin1String("presencePreference"), presencePreference);
-    co_return co_await host->invoke(QString(hostproto::syncTrayMenuState), args);
+    // Arguments are built before the co_await: g++ 12 destroys temporaries passed to a
+    // coroutine inside a co_await expression twice.
+    QString command(hostproto::syncTrayMenuState);
+    co_return co_await host->invoke(std::move(command), std::move(args));
 }
 
 Unsubscribe listenUpdateProgress(HostServices *host, std::function<void(const QJsonObject &payload)> callback)

@@ -12,7 +12,10 @@ namespace mirvane {
 // kept apart from the global pool so that slow work never starves it.
 QThreadPool &hostBlockingPool();
 
-// Runs `work` on the blocking pool and resumes the awaiting coroutine on its own thread.
+// co_await onBlockingPool(std::move(work)): runs `work` on the blocking pool; the awaiting
+// coroutine continues on its own thread once the work is done.
+// Build `work` before the co_await, as a named object: g++ 12 breaks the captures of a
+// lambda written inside a co_await expression (its copies are destroyed twice).
 template <typename Work>
 QCoro::Task<std::invoke_result_t<Work>> onBlockingPool(Work work)
 {

@@ -286,11 +286,12 @@ private slots:
         // Blocking work on the pool, with the event loop free meanwhile.
         bridge.setTaskHandler(hostproto::downloadAttachmentToPath, [](QJsonObject args) -> QCoro::Task<CommandResult> {
             const QString name = args.value(QStringLiteral("fileName")).toString();
-            const QString answer = co_await onBlockingPool([name] {
+            auto work = [name] {
                 QThread::msleep(30);
                 const bool offMainThread = QThread::currentThread() != QCoreApplication::instance()->thread();
                 return offMainThread ? name : QStringLiteral("ran on the main thread");
-            });
+            };
+            const QString answer = co_await onBlockingPool(std::move(work));
             co_return CommandResult::success(answer);
         });
 
