@@ -1,0 +1,26 @@
+#pragma once
+#include "client/host/host_services.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <functional>
+
+#include <QCoroTask>
+
+namespace mirvane {
+
+// Client-side wrappers of the host bridge. `host` is null when the client runs without
+// the desktop host; each wrapper then does nothing. The returned Unsubscribe is always
+// callable.
+
+// Tray menu picks: the callback gets the tray action payload ({kind, presence}).
+Unsubscribe listenTrayActions(HostServices *host, std::function<void(const QJsonObject &payload)> callback);
+
+// Tells the tray who is signed in and which presence to tick. Without a host it answers
+// success at once.
+QCoro::Task<CommandResult> syncTrayMenuState(HostServices *host, bool isAuthenticated, QString presencePreference);
+
+// Progress of an update install: the callback gets the update progress payload.
+Unsubscribe listenUpdateProgress(HostServices *host, std::function<void(const QJsonObject &payload)> callback);
+
+} // namespace mirvane

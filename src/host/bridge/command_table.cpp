@@ -1,0 +1,59 @@
+#include "host/bridge/command_table.h"
+
+#include "client/host/host_protocol.h"
+
+namespace mirvane {
+
+namespace {
+
+QList<CommandSpec> buildTable()
+{
+    using T = ArgumentType;
+    const auto arg = [](const char *name, ArgumentType type) { return ArgumentSpec{QString::fromLatin1(name), type}; };
+    return {
+        {QString(hostproto::downloadAttachmentToPath),
+         {arg("url", T::String), arg("fileName", T::String)},
+         CommandExecution::Task,
+         QStringLiteral("Dosya indirilemedi.")},
+        {QString(hostproto::uploadPresignedPost),
+         {arg("url", T::String), arg("fields", T::StringMap), arg("fileName", T::String), arg("fileBytes", T::ByteList)},
+         CommandExecution::Task,
+         QStringLiteral("Yükleme istemcisi hazırlanamadı.")},
+        {QString(hostproto::openExternalUrl),
+         {arg("url", T::String)},
+         CommandExecution::Task,
+         QStringLiteral("Bağlantı açılamadı.")},
+        {QString(hostproto::syncTrayMenuState),
+         {arg("isAuthenticated", T::Boolean), arg("presencePreference", T::String)},
+         CommandExecution::EventLoopThread,
+         QStringLiteral("Tray menüsü güncellenemedi.")},
+        {QString(hostproto::checkForAppUpdate), {}, CommandExecution::Task,
+         QStringLiteral("Updater yapılandırması okunamadı.")},
+        {QString(hostproto::installAppUpdate), {}, CommandExecution::Task,
+         QStringLiteral("Updater yapılandırması okunamadı.")},
+    };
+}
+
+} // namespace
+
+const QList<CommandSpec> &ownCommands()
+{
+    static const QList<CommandSpec> table = buildTable();
+    return table;
+}
+
+const CommandSpec *findOwnCommand(const QString &name)
+{
+    for (const CommandSpec &spec : ownCommands()) {
+        if (spec.name == name)
+            return &spec;
+    }
+    return nullptr;
+}
+
+QString unknownCommandError(const QString &name)
+{
+    return QStringLiteral("Bilinmeyen komut: %1").arg(name);
+}
+
+} // namespace mirvane
