@@ -18,7 +18,7 @@ apt_packages=(
   qml6-module-qtquick-shapes qml6-module-qtqml-workerscript qml6-module-qtmultimedia
   qml6-module-qttest qml6-module-qtqml qml6-module-qtqml-models
   qt6-qpa-plugins libqt6svg6 fonts-dejavu-core fonts-inter
-  xvfb xauth imagemagick x11-utils xdotool openbox
+  xvfb xauth imagemagick x11-utils xdotool openbox trayer
   dbus dbus-x11 gnome-keyring libsecret-1-0 libsecret-tools
 )
 

@@ -1,12 +1,6 @@
-#include <QApplication>
-#include <QWidget>
+#include "host/app.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Mirvane"));
-    window.resize(1280, 800);
-    window.show();
-    return app.exec();
+    return mirvane::host::run(argc, argv);
 }

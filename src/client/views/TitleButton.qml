@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// One title bar button with a drawn glyph: "minimise", "maximise", "restore" or "close".
+Item {
+    id: button
+
+    property string label
+    property string glyph
+    property bool destructive: false
+    signal clicked()
+
+    width: 46
+    height: parent ? parent.height : Theme.titleBarHeight
+
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.onPressAction: button.clicked()
+
+    ToolTip.visible: mouse.containsMouse && label !== ""
+    ToolTip.delay: 600
+    ToolTip.text: label
+
+    Rectangle {
+        anchors.fill: parent
+        color: button.destructive && mouse.containsMouse ? Theme.danger
+             : mouse.pressed ? Theme.pressOverlay
+             : mouse.containsMouse ? Theme.hoverOverlay : "transparent"
+    }
+
+    readonly property color glyphColor: button.destructive && mouse.containsMouse ? "#ffffff"
+                                        : mouse.containsMouse ? Theme.textPrimary : Theme.textSecondary
+
+    Item {
+        anchors.centerIn: parent
+        width: 10
+        height: 10
+
+        // minimise
+        Rectangle {
+            visible: button.glyph === "minimise"
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width; height: 1
+            color: button.glyphColor
+        }
+        // maximise
+        Rectangle {
+            visible: button.glyph === "maximise"
+            anchors.fill: parent
+            color: "transparent"
+            border.width: 1
+            border.color: button.glyphColor
+            radius: 1.5
+        }
+        // restore: two offset squares
+        Rectangle {
+            visible: button.glyph === "restore"
+            x: 2; y: 0; width: 8; height: 8
+            color: "transparent"
+            border.width: 1
+            border.color: button.glyphColor
+            radius: 1.5
+        }
+        Rectangle {
+            visible: button.glyph === "restore"
+            x: 0; y: 2; width: 8; height: 8
+            color: Theme.titleBar
+            border.width: 1
+            border.color: button.glyphColor
+            radius: 1.5
+        }
+        // close
+        Repeater {
+            model: button.glyph === "close" ? [45, -45] : []
+            Rectangle {
+                required property int modelData
+                anchors.centerIn: parent
+                width: 13; height: 1
+                antialiasing: true
+                rotation: modelData
+                color: button.glyphColor
+            }
+        }
+    }
+
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.LeftButton
+        onClicked: button.clicked()
+    }
+}

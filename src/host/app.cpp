@@ -1,0 +1,53 @@
+#include "host/app.h"
+
+#include "host/app_context.h"
+#include "host/host.h"
+#include "host/large_stack_thread.h"
+
+#include <QApplication>
+#include <cstdio>
+
+namespace mirvane::host {
+
+namespace {
+
+constexpr std::size_t contextStackBytes = 8 * 1024 * 1024;
+
+QStringList processArguments(int argc, char **argv)
+{
+    // Taken before QApplication removes the arguments it understands.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+} // namespace
+
+int run(int argc, char **argv)
+{
+    const QStringList arguments = processArguments(argc, argv);
+
+    std::optional<AppContext> context;
+    QString error;
+    if (!runOnThreadWithStack(contextStackBytes, [&] { context = buildAppContext(&error); }))
+        qFatal("unable to create thread with 8MiB stack");
+    if (!context) {
+        std::fprintf(stderr, "error while building the Mirvane application context: %s\n", qPrintable(error));
+        return 101;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(context->productName);
+    QApplication::setApplicationVersion(context->version);
+    QApplication::setDesktopFileName(context->identifier);
+    // The window only hides on close; the process ends from the tray's quit item.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    Host host(std::move(*context));
+    if (!host.start(arguments))
+        qFatal("error while running Mirvane application: the host could not start");
+    return app.exec();
+}
+
+} // namespace mirvane::host
