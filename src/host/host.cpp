@@ -58,6 +58,7 @@ bool Host::start(const QStringList &arguments)
         m_window->show();
     else if (!m_trayAvailable())
         m_window->showMinimized(); // nothing could bring a hidden window back
+    traceStarted();
     return true;
 }
 

@@ -4,8 +4,10 @@ class QQuickWindow;
 
 namespace mirvane::host {
 
-// With MIRVANE_TRACE_STARTUP=1, writes the wall-clock time (ms since the epoch) of the
-// window's first rendered frame to stderr: "mirvane: first frame <ms>".
+// With MIRVANE_TRACE_STARTUP=1 the host writes wall-clock times (ms since the epoch) to
+// stderr: "mirvane: started <ms>" once the start-up hook is done and
+// "mirvane: first frame <ms>" when the window has rendered its first frame.
 void traceFirstFrame(QQuickWindow *window);
+void traceStarted();
 
 } // namespace mirvane::host
