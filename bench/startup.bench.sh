@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Cold start of build/mirvane to its first rendered frame, and resident memory 3 s after
+# start, under Xvfb (software Qt Quick renderer and OpenGL) and on the offscreen platform.
+# Prints "name: value unit" lines (medians over RUNS starts, default 5).
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+program="$root/build/mirvane"
+runs="${RUNS:-5}"
+
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
+
+# One start: prints "<first frame ms> <rss kB>".
+measure_once() {
+  local log pid start frame rss=""
+  log="$(mktemp)"
+  start=$(date +%s%3N)
+  MIRVANE_TRACE_STARTUP=1 "$program" 2>"$log" &
+  pid=$!
+  for _ in $(seq 200); do
+    grep -q 'first frame' "$log" && break
+    sleep 0.02
+  done
+  frame=$(awk '/first frame/ { print $4; exit }' "$log")
+  sleep $(awk -v s="$start" -v n="$(date +%s%3N)" 'BEGIN { d = 3 - (n - s) / 1000; print (d > 0 ? d : 0) }')
+  rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  rm -f "$log"
+  [ -n "$frame" ] && [ -n "$rss" ] && echo "$((frame - start)) $rss"
+}
+
+# Runs the starts in the current environment and prints the two lines for label.
+measure() {
+  local label="$1" results
+  results="$(for _ in $(seq "$runs"); do measure_once; done)"
+  if [ -z "$results" ]; then
+    echo "startup_${label}: failed" >&2
+    return 1
+  fi
+  echo "startup_first_frame_${label}: $(cut -d' ' -f1 <<<"$results" | median) ms"
+  echo "startup_rss_${label}: $(cut -d' ' -f2 <<<"$results" | median | awk '{ printf "%.1f", $1 / 1024 }') MB"
+}
+
+if [ "${1:-}" = --measure ]; then
+  measure "$2"
+  exit $?
+fi
+
+if [ ! -x "$program" ]; then
+  echo "build/mirvane is missing: build first" >&2
+  exit 1
+fi
+config="$(mktemp -d)"
+trap 'rm -rf "$config"' EXIT
+export XDG_CONFIG_HOME="$config"
+status=0
+QT_QUICK_BACKEND=software "$root/tests/support/with-xvfb.sh" bash "$0" --measure xvfb_software || status=1
+"$root/tests/support/with-xvfb.sh" bash "$0" --measure xvfb_opengl || status=1
+QT_QPA_PLATFORM=offscreen bash "$0" --measure offscreen || status=1
+exit $status
