@@ -13,6 +13,7 @@ Rectangle {
     TitleBar {
         id: titleBar
         objectName: "titleBar"
+        z: 1 // tooltips of its buttons open over the stage
         anchors { top: parent.top; left: parent.left; right: parent.right }
         controls: root.windowControls
     }
@@ -27,7 +28,7 @@ Rectangle {
             width: Math.max(parent.width, parent.height) * 1.1
             height: width
             source: "assets/glow.svg"
-            sourceSize: Qt.size(256, 256)
+            sourceSize: Qt.size(512, 512)
             smooth: true
         }
 

@@ -17,9 +17,28 @@ Item {
     Accessible.name: label
     Accessible.onPressAction: button.clicked()
 
-    ToolTip.visible: mouse.containsMouse && label !== ""
-    ToolTip.delay: 600
-    ToolTip.text: label
+    ToolTip {
+        id: tip
+        visible: mouse.containsMouse && button.label !== ""
+        delay: 600
+        text: button.label
+        y: button.height + Theme.spacing.xs
+        padding: Theme.spacing.sm
+        topPadding: Theme.spacing.xs + 1
+        bottomPadding: Theme.spacing.xs + 1
+        contentItem: Text {
+            text: tip.text
+            color: Theme.textPrimary
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontSize.sm
+        }
+        background: Rectangle {
+            color: Theme.surfaceRaised
+            radius: Theme.radius.md
+            border.width: 1
+            border.color: Theme.windowBorder
+        }
+    }
 
     Rectangle {
         anchors.fill: parent
