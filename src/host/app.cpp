@@ -44,6 +44,8 @@ int run(int argc, char **argv)
     // The window only hides on close; the process ends from the tray's quit item.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Host services (deep links, notifications, shortcuts, autostart, updater) are set up
+    // in that order before the host opens its window.
     Host host(std::move(*context));
     if (!host.start(arguments))
         qFatal("error while running Mirvane application: the host could not start");

@@ -36,6 +36,35 @@ signals:
     void resized();
 };
 
+// The title bar alone in a window, driving the given controls.
+struct TitleBarWindow {
+    explicit TitleBarWindow(QObject *controls)
+        : component(&engine, QUrl(QStringLiteral("qrc:/Mirvane/Views/TitleBar.qml")))
+    {
+        object.reset(component.createWithInitialProperties(
+            {{QStringLiteral("controls"), QVariant::fromValue(controls)}}));
+        bar = qobject_cast<QQuickItem *>(object.get());
+    }
+    bool show()
+    {
+        if (!bar) {
+            qWarning() << component.errorString();
+            return false;
+        }
+        window.resize(600, 200);
+        bar->setParentItem(window.contentItem());
+        bar->setWidth(600);
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+
+    QQuickWindow window;
+    QQmlEngine engine;
+    QQmlComponent component;
+    std::unique_ptr<QObject> object;
+    QQuickItem *bar = nullptr;
+};
+
 QPoint centreOf(const QQuickItem *item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
@@ -233,19 +262,9 @@ private slots:
         QFETCH(QList<QPoint>, moves);
         QFETCH(int, drags);
         FakeControls controls;
-        QQuickWindow window;
-        window.resize(600, 200);
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral(":/"));
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Mirvane/Views/TitleBar.qml")));
-        std::unique_ptr<QObject> object(component.createWithInitialProperties(
-            {{QStringLiteral("controls"), QVariant::fromValue<QObject *>(&controls)}}));
-        auto *bar = qobject_cast<QQuickItem *>(object.get());
-        QVERIFY2(bar, qPrintable(component.errorString()));
-        bar->setParentItem(window.contentItem());
-        bar->setWidth(600);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TitleBarWindow titleBar(&controls);
+        QVERIFY(titleBar.show());
+        QQuickWindow &window = titleBar.window;
 
         const QPoint start(200, 18);
         QTest::mouseMove(&window, start);
@@ -264,19 +283,10 @@ private slots:
     {
         FakeControls controls;
         controls.maximised = true;
-        QQuickWindow window;
-        window.resize(600, 200);
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral(":/"));
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Mirvane/Views/TitleBar.qml")));
-        std::unique_ptr<QObject> object(component.createWithInitialProperties(
-            {{QStringLiteral("controls"), QVariant::fromValue<QObject *>(&controls)}}));
-        auto *bar = qobject_cast<QQuickItem *>(object.get());
-        QVERIFY2(bar, qPrintable(component.errorString()));
-        bar->setParentItem(window.contentItem());
-        bar->setWidth(600);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TitleBarWindow titleBar(&controls);
+        QVERIFY(titleBar.show());
+        QQuickWindow &window = titleBar.window;
+        QQuickItem *bar = titleBar.bar;
         auto *maximise = bar->findChild<QQuickItem *>(QStringLiteral("maximiseButton"));
 
         // The maximised flag is read at start and after every resize.
@@ -299,7 +309,7 @@ private slots:
         QCOMPARE(controls.drags, 0);
 
         // Outside the desktop host there are no window buttons.
-        std::unique_ptr<QObject> plain(component.create());
+        std::unique_ptr<QObject> plain(titleBar.component.create());
         QVERIFY(plain);
         QVERIFY(!plain->findChild<QQuickItem *>(QStringLiteral("maximiseButton"))->isVisible());
     }
