@@ -37,6 +37,7 @@ public:
     bool start(const QStringList &arguments);
 
     // Destroys the client layer and builds a new one; window, tray and storages stay.
+    // It deletes the QML engine, so a request from QML must reach it through a queued call.
     void reloadClientUi();
 
     MainWindow *window() const { return m_window.get(); }
