@@ -30,6 +30,10 @@ Rectangle {
             source: "assets/glow.svg"
             sourceSize: Qt.size(512, 512)
             smooth: true
+            // Decoded off the UI thread so it does not delay the first frame; fades in.
+            asynchronous: true
+            opacity: status === Image.Ready ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 180 } }
         }
 
         BrandPanel {

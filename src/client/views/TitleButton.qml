@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 
 // One title bar button with a drawn glyph: "minimise", "maximise", "restore" or "close".
 Item {
@@ -17,27 +16,12 @@ Item {
     Accessible.name: label
     Accessible.onPressAction: button.clicked()
 
-    ToolTip {
-        id: tip
-        visible: mouse.containsMouse && button.label !== ""
-        delay: 600
-        text: button.label
-        y: button.height + Theme.spacing.xs
-        padding: Theme.spacing.sm
-        topPadding: Theme.spacing.xs + 1
-        bottomPadding: Theme.spacing.xs + 1
-        contentItem: Text {
-            text: tip.text
-            color: Theme.textPrimary
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontSize.sm
-        }
-        background: Rectangle {
-            color: Theme.surfaceRaised
-            radius: Theme.radius.md
-            border.width: 1
-            border.color: Theme.windowBorder
-        }
+    // Loaded on first hover: the controls library it needs stays out of start-up.
+    Loader {
+        anchors.fill: parent
+        active: mouse.containsMouse && button.label !== ""
+        source: "TitleTip.qml"
+        onLoaded: item.text = Qt.binding(() => button.label)
     }
 
     Rectangle {
