@@ -94,21 +94,22 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("expected");
         const QString react = permission::AddReactions;
+        const QString manage = permission::ManageReactions;
         const QJsonObject channel{{"id", "c-1"}, {"effectivePermissions", list({react})}};
         const QJsonObject plainServer = serverWith(list({}));
         QTest::newRow("no channel, even for the owner") << plainServer << QJsonObject{} << owner << react << false;
         QTest::newRow("no server") << QJsonObject{} << channel << me << react << false;
         QTest::newRow("owner with empty lists")
             << plainServer << QJsonObject{{"id", "c-1"}, {"effectivePermissions", list({})}} << owner
-            << permission::ManageReactions << true;
+            << manage << true;
         QTest::newRow("listed") << plainServer << channel << me << react << true;
-        QTest::newRow("not listed") << plainServer << channel << me << permission::ManageReactions << false;
+        QTest::newRow("not listed") << plainServer << channel << me << manage << false;
         QTest::newRow("Administrator in the channel list")
             << plainServer << QJsonObject{{"id", "c-1"}, {"effectivePermissions", list({permission::Administrator})}}
-            << me << permission::ManageReactions << true;
+            << me << manage << true;
         // The channel check reads the channel's list only.
         QTest::newRow("Administrator only in the server list")
-            << serverWith(list({permission::Administrator})) << channel << me << permission::ManageReactions << false;
+            << serverWith(list({permission::Administrator})) << channel << me << manage << false;
         QTest::newRow("not the current-user list")
             << plainServer << QJsonObject{{"id", "c-1"}, {"currentUserPermissions", list({react})}} << me << react
             << false;
