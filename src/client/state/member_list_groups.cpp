@@ -25,9 +25,10 @@ bool isShownOnline(const QJsonObject &member)
     return status == QLatin1String("online") || status == QLatin1String("idle") || status == QLatin1String("dnd");
 }
 
-bool labelBefore(const Entry &a, const Entry &b)
+// The language is looked up once per grouping rather than on every comparison.
+auto labelOrder(i18n::Language language)
 {
-    return i18n::compareText(a.label, b.label) < 0;
+    return [language](const Entry &a, const Entry &b) { return i18n::compareText(a.label, b.label, language) < 0; };
 }
 
 QList<QJsonObject> membersOf(const QList<Entry> &entries)
@@ -50,15 +51,17 @@ QList<MemberListGroup> groupMembersForList(const QList<QJsonObject> &members, co
     QList<RoleBucket> roleBuckets;
     QList<Entry> online;
     QList<Entry> offline;
+    const RoleRanking ranking(roles);
+    const auto labelBefore = labelOrder(i18n::currentLanguage());
 
     for (const QJsonObject &member : members) {
         Entry entry{member, memberLabel(member)};
         if (!isShownOnline(member)) {
-            entry.rank = highestRolePosition(member, roles);
+            entry.rank = ranking.highestRolePosition(member);
             offline.append(entry);
             continue;
         }
-        const std::optional<QJsonObject> hoisted = hoistedRole(member, roles);
+        const std::optional<QJsonObject> hoisted = ranking.hoistedRole(member);
         if (!hoisted) {
             online.append(entry);
             continue;
@@ -87,7 +90,7 @@ QList<MemberListGroup> groupMembersForList(const QList<QJsonObject> &members, co
                        membersOf(online)});
     }
     if (!offline.isEmpty()) {
-        std::stable_sort(offline.begin(), offline.end(), [](const Entry &a, const Entry &b) {
+        std::stable_sort(offline.begin(), offline.end(), [&](const Entry &a, const Entry &b) {
             if (a.rank != b.rank)
                 return a.rank > b.rank;
             return labelBefore(a, b);

@@ -96,6 +96,54 @@ std::optional<QString> memberColor(const QJsonObject &member, const QList<QJsonO
     return rules::text(*role, u"colorHex");
 }
 
+RoleRanking::RoleRanking(const QList<QJsonObject> &roles)
+{
+    for (const QJsonObject &role : sortRolesByHierarchy(roles)) {
+        const QString id = rules::text(role, u"id");
+        if (id.isEmpty() || isDefaultRole(role) || m_rank.contains(id))
+            continue;
+        m_rank.insert(id, m_ranked.size());
+        m_ranked.append({role, rules::position(role), rules::flag(role, u"displaySeparately"),
+                         rules::text(role, u"colorHex")});
+    }
+}
+
+template <typename Keep>
+qsizetype RoleRanking::best(const QJsonObject &member, Keep keep) const
+{
+    qsizetype found = -1;
+    for (const QString &id : rules::texts(member, u"roleIds")) {
+        const qsizetype index = m_rank.value(id, -1);
+        if (index >= 0 && (found < 0 || index < found) && keep(m_ranked.at(index)))
+            found = index;
+    }
+    return found;
+}
+
+std::optional<QJsonObject> RoleRanking::highestRole(const QJsonObject &member) const
+{
+    const qsizetype index = best(member, [](const Ranked &) { return true; });
+    return index < 0 ? std::nullopt : std::optional<QJsonObject>(m_ranked.at(index).role);
+}
+
+int RoleRanking::highestRolePosition(const QJsonObject &member) const
+{
+    const qsizetype index = best(member, [](const Ranked &) { return true; });
+    return index < 0 ? 0 : m_ranked.at(index).position;
+}
+
+std::optional<QJsonObject> RoleRanking::hoistedRole(const QJsonObject &member) const
+{
+    const qsizetype index = best(member, [](const Ranked &role) { return role.hoisted; });
+    return index < 0 ? std::nullopt : std::optional<QJsonObject>(m_ranked.at(index).role);
+}
+
+std::optional<QString> RoleRanking::memberColor(const QJsonObject &member) const
+{
+    const qsizetype index = best(member, [](const Ranked &role) { return !role.colour.isEmpty(); });
+    return index < 0 ? std::nullopt : std::optional<QString>(m_ranked.at(index).colour);
+}
+
 bool canManageAnyRoles(const QJsonObject &server, const QString &userId, const QJsonObject &actor,
                        const QList<QJsonObject> &roles)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -23,6 +24,32 @@ int highestRolePosition(const QJsonObject &member, const QList<QJsonObject> &rol
 std::optional<QJsonObject> hoistedRole(const QJsonObject &member, const QList<QJsonObject> &roles);
 // The colour of the member's most senior non-default role that has one; none when no role has one.
 std::optional<QString> memberColor(const QJsonObject &member, const QList<QJsonObject> &roles);
+
+// The same four answers for many members of one server: the roles are ranked once
+// instead of on every question (the members panel asks for every row).
+class RoleRanking {
+public:
+    explicit RoleRanking(const QList<QJsonObject> &roles);
+
+    std::optional<QJsonObject> highestRole(const QJsonObject &member) const;
+    int highestRolePosition(const QJsonObject &member) const;
+    std::optional<QJsonObject> hoistedRole(const QJsonObject &member) const;
+    std::optional<QString> memberColor(const QJsonObject &member) const;
+
+private:
+    struct Ranked {
+        QJsonObject role;
+        int position = 0;
+        bool hoisted = false;
+        QString colour;
+    };
+    // Index into m_ranked of the member's best role that passes keep, -1 when none.
+    template <typename Keep>
+    qsizetype best(const QJsonObject &member, Keep keep) const;
+
+    QList<Ranked> m_ranked;          // non-default roles in hierarchy order
+    QHash<QString, qsizetype> m_rank; // role id -> index into m_ranked
+};
 
 bool canManageAnyRoles(const QJsonObject &server, const QString &userId, const QJsonObject &actor,
                        const QList<QJsonObject> &roles);

@@ -115,12 +115,19 @@ private slots:
         QCOMPARE(highestRolePosition(member, roles()), position);
         QCOMPARE(idOf(hoistedRole(member, roles())), hoisted);
         QCOMPARE(memberColor(member, roles()), colour);
+        // The ranked form gives the same answers.
+        const RoleRanking ranking(roles());
+        QCOMPARE(idOf(ranking.highestRole(member)), highest);
+        QCOMPARE(ranking.highestRolePosition(member), position);
+        QCOMPARE(idOf(ranking.hoistedRole(member)), hoisted);
+        QCOMPARE(ranking.memberColor(member), colour);
     }
 
     void emptyColourIsNoColour()
     {
         const QList<QJsonObject> list{role("a", "A", 2, ""), role("b", "B", 1, "#123456")};
         QCOMPARE(memberColor(member(meId, {"a", "b"}), list), std::optional<QString>("#123456"));
+        QCOMPARE(RoleRanking(list).memberColor(member(meId, {"a", "b"})), std::optional<QString>("#123456"));
     }
 
     void manageAnyRoles_data()
