@@ -5,7 +5,6 @@
 #include "client/state/permission_vocabulary.h"
 #include "client/state/rule_record_reads.h"
 
-#include <QSet>
 #include <algorithm>
 
 namespace mirvane {
@@ -15,32 +14,6 @@ namespace {
 bool isDefaultRole(const QJsonObject &role)
 {
     return rules::flag(role, u"isSystemDefault");
-}
-
-// The member's non-default roles that exist, in the order of the role list.
-QList<QJsonObject> rolesOf(const QJsonObject &member, const QList<QJsonObject> &roles)
-{
-    const QStringList ids = rules::texts(member, u"roleIds");
-    const QSet<QString> held(ids.cbegin(), ids.cend());
-    QList<QJsonObject> result;
-    for (const QJsonObject &role : roles) {
-        const QString id = rules::text(role, u"id");
-        if (!id.isEmpty() && held.contains(id) && !isDefaultRole(role))
-            result.append(role);
-    }
-    return result;
-}
-
-template <typename Keep>
-std::optional<QJsonObject> mostSenior(const QJsonObject &member, const QList<QJsonObject> &roles, Keep keep)
-{
-    QList<QJsonObject> candidates = rolesOf(member, roles);
-    candidates.removeIf([&](const QJsonObject &role) { return !keep(role); });
-    // min_element keeps the earliest of equals, so ties fall back to the role list's order.
-    const auto it = std::min_element(candidates.cbegin(), candidates.cend(), roleRanksBefore);
-    if (it == candidates.cend())
-        return std::nullopt;
-    return *it;
 }
 
 bool isSelf(const QJsonObject &member, const QString &userId)
@@ -73,39 +46,47 @@ QList<QJsonObject> sortRolesByHierarchy(const QList<QJsonObject> &roles)
 
 std::optional<QJsonObject> highestRole(const QJsonObject &member, const QList<QJsonObject> &roles)
 {
-    return mostSenior(member, roles, [](const QJsonObject &) { return true; });
+    return RoleRanking(roles).highestRole(member);
 }
 
 int highestRolePosition(const QJsonObject &member, const QList<QJsonObject> &roles)
 {
-    const std::optional<QJsonObject> role = highestRole(member, roles);
-    return role ? rules::position(*role) : 0;
+    return RoleRanking(roles).highestRolePosition(member);
 }
 
 std::optional<QJsonObject> hoistedRole(const QJsonObject &member, const QList<QJsonObject> &roles)
 {
-    return mostSenior(member, roles, [](const QJsonObject &role) { return rules::flag(role, u"displaySeparately"); });
+    return RoleRanking(roles).hoistedRole(member);
 }
 
 std::optional<QString> memberColor(const QJsonObject &member, const QList<QJsonObject> &roles)
 {
-    const std::optional<QJsonObject> role =
-        mostSenior(member, roles, [](const QJsonObject &role) { return !rules::text(role, u"colorHex").isEmpty(); });
-    if (!role)
-        return std::nullopt;
-    return rules::text(*role, u"colorHex");
+    return RoleRanking(roles).memberColor(member);
 }
 
 RoleRanking::RoleRanking(const QList<QJsonObject> &roles)
+    : m_language(i18n::currentLanguage())
 {
-    for (const QJsonObject &role : sortRolesByHierarchy(roles)) {
+    m_ranked.reserve(roles.size());
+    for (const QJsonObject &role : roles) {
         const QString id = rules::text(role, u"id");
-        if (id.isEmpty() || isDefaultRole(role) || m_rank.contains(id))
+        if (id.isEmpty() || isDefaultRole(role) || m_byId.contains(id))
             continue;
-        m_rank.insert(id, m_ranked.size());
-        m_ranked.append({role, rules::position(role), rules::flag(role, u"displaySeparately"),
-                         rules::text(role, u"colorHex")});
+        m_byId.insert(id, m_ranked.size());
+        m_ranked.append({role, rules::position(role), rules::text(role, u"name"),
+                         rules::flag(role, u"displaySeparately"), rules::text(role, u"colorHex")});
     }
+}
+
+bool RoleRanking::ranksBefore(qsizetype a, qsizetype b) const
+{
+    const Ranked &first = m_ranked.at(a);
+    const Ranked &second = m_ranked.at(b);
+    if (first.position != second.position)
+        return first.position > second.position;
+    const int byName = i18n::compareText(first.name, second.name, m_language);
+    // Roles that rank equal keep the order of the role list.
+    return byName != 0 ? byName < 0 : a < b;
 }
 
 template <typename Keep>
@@ -113,8 +94,8 @@ qsizetype RoleRanking::best(const QJsonObject &member, Keep keep) const
 {
     qsizetype found = -1;
     for (const QString &id : rules::texts(member, u"roleIds")) {
-        const qsizetype index = m_rank.value(id, -1);
-        if (index >= 0 && (found < 0 || index < found) && keep(m_ranked.at(index)))
+        const qsizetype index = m_byId.value(id, -1);
+        if (index >= 0 && keep(m_ranked.at(index)) && (found < 0 || ranksBefore(index, found)))
             found = index;
     }
     return found;

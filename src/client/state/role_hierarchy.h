@@ -1,4 +1,6 @@
 #pragma once
+#include "client/i18n/language.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -25,7 +27,7 @@ std::optional<QJsonObject> hoistedRole(const QJsonObject &member, const QList<QJ
 // The colour of the member's most senior non-default role that has one; none when no role has one.
 std::optional<QString> memberColor(const QJsonObject &member, const QList<QJsonObject> &roles);
 
-// The same four answers for many members of one server: the roles are ranked once
+// The four answers above for many members of one server: the roles are read once
 // instead of on every question (the members panel asks for every row).
 class RoleRanking {
 public:
@@ -40,15 +42,18 @@ private:
     struct Ranked {
         QJsonObject role;
         int position = 0;
+        QString name;
         bool hoisted = false;
         QString colour;
     };
-    // Index into m_ranked of the member's best role that passes keep, -1 when none.
+    bool ranksBefore(qsizetype a, qsizetype b) const;
+    // Index into m_ranked of the member's most senior role that passes keep, -1 when none.
     template <typename Keep>
     qsizetype best(const QJsonObject &member, Keep keep) const;
 
-    QList<Ranked> m_ranked;          // non-default roles in hierarchy order
-    QHash<QString, qsizetype> m_rank; // role id -> index into m_ranked
+    i18n::Language m_language;
+    QList<Ranked> m_ranked;           // the non-default roles, in the order of the list
+    QHash<QString, qsizetype> m_byId; // role id -> index into m_ranked
 };
 
 bool canManageAnyRoles(const QJsonObject &server, const QString &userId, const QJsonObject &actor,

@@ -123,6 +123,13 @@ private slots:
         QCOMPARE(ranking.memberColor(member), colour);
     }
 
+    void equalRolesFallBackToListOrder()
+    {
+        const QList<QJsonObject> list{role("x", "Same", 2, "#111111"), role("y", "same", 2, "#222222")};
+        QCOMPARE(idOf(highestRole(member(meId, {"y", "x"}), list)), QStringLiteral("x"));
+        QCOMPARE(memberColor(member(meId, {"y", "x"}), list), std::optional<QString>("#111111"));
+    }
+
     void emptyColourIsNoColour()
     {
         const QList<QJsonObject> list{role("a", "A", 2, ""), role("b", "B", 1, "#123456")};
