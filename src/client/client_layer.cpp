@@ -1,6 +1,13 @@
 #include "client/client_layer.h"
 
+#include "client/i18n/localization_context.h"
+#include "client/session/key_value_storage.h"
+#include "client/session/session_services.h"
+#include "client/state/settings_store.h"
+
+#include <QPointer>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -14,7 +21,9 @@ ClientLayer::ClientLayer(ClientLayerSetup setup, QObject *parent)
     if (m_setup.networkFactory)
         m_engine->setNetworkAccessManagerFactory(m_setup.networkFactory);
     createServices();
+    exposeToViews();
     loadRootView();
+    loadSession();
 }
 
 ClientLayer::~ClientLayer()
@@ -23,12 +32,52 @@ ClientLayer::~ClientLayer()
     delete m_root;
     m_root = nullptr;
     m_engine.reset();
+    m_session.reset();
+    m_localization.reset();
+    m_settings.reset();
 }
 
 void ClientLayer::createServices()
 {
-    // Stores and services of the client UI are created here, from m_setup's storages,
-    // before the root view that reads them.
+    if (!m_setup.persistentStorage) {
+        m_ownPersistent = std::make_unique<MemoryKeyValueStorage>();
+        m_setup.persistentStorage = m_ownPersistent.get();
+    }
+    if (!m_setup.runStorage) {
+        m_ownRun = std::make_unique<MemoryKeyValueStorage>();
+        m_setup.runStorage = m_ownRun.get();
+    }
+    // Settings come first: the language of every text depends on them, and they are read
+    // from storage before the first view is drawn.
+    m_settings = std::make_unique<SettingsStore>(m_setup.persistentStorage);
+    m_localization = std::make_unique<i18n::LocalizationContext>(m_settings.get());
+    m_session = std::make_unique<SessionServices>(*m_setup.persistentStorage, *m_setup.runStorage);
+
+    SessionHooks hooks;
+    hooks.reloadClientUi = m_setup.reloadClientUi;
+    m_session->tokens().setHooks(std::move(hooks));
+}
+
+void ClientLayer::exposeToViews()
+{
+    i18n::exposeLocalizationContext(*m_engine, *m_localization);
+    QQmlContext *context = m_engine->rootContext();
+    context->setContextProperty(QStringLiteral("Settings"), m_settings.get());
+    context->setContextProperty(QStringLiteral("ClientLayer"), this);
+}
+
+// Reading the secret store can take a while (the service may have to start), so the first
+// frame does not wait for it; views that need the session wait for sessionReady.
+void ClientLayer::loadSession()
+{
+    auto load = [](QPointer<ClientLayer> self, SessionServices *session) -> QCoro::Task<void> {
+        co_await session->load();
+        if (self) {
+            self->m_sessionReady = true;
+            emit self->sessionReadyChanged();
+        }
+    };
+    load(QPointer<ClientLayer>(this), m_session.get());
 }
 
 void ClientLayer::loadRootView()

@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QUrl>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 class QQmlEngine;
@@ -12,6 +13,11 @@ class QQuickWindow;
 namespace mirvane {
 
 class KeyValueStorage;
+class SessionServices;
+class SettingsStore;
+namespace i18n {
+class LocalizationContext;
+}
 
 // What the host hands to the client layer. Everything here outlives the layer.
 struct ClientLayerSetup {
@@ -22,12 +28,16 @@ struct ClientLayerSetup {
     QQmlNetworkAccessManagerFactory *networkFactory = nullptr;
     // Host objects the root view receives as properties (for example "windowControls").
     QVariantMap hostObjects;
+    // Asks the host to rebuild the client layer; the host runs it later from the event loop.
+    std::function<void()> reloadClientUi;
 };
 
 // The client UI: its QML engine, the root item shown in the window and the client-side
 // state (stores, services). Destroying it and building a new one reloads the client UI.
 class ClientLayer final : public QObject {
     Q_OBJECT
+    // True once the stored session (tokens in the secret store) has been read.
+    Q_PROPERTY(bool sessionReady READ sessionReady NOTIFY sessionReadyChanged)
 public:
     explicit ClientLayer(ClientLayerSetup setup, QObject *parent = nullptr);
     ~ClientLayer() override;
@@ -36,13 +46,30 @@ public:
     // Null when the root view failed to load (the errors went to the diagnostic console).
     QQuickItem *rootItem() const { return m_root; }
 
+    SettingsStore &settings() const { return *m_settings; }
+    SessionServices &session() const { return *m_session; }
+    i18n::LocalizationContext &localization() const { return *m_localization; }
+    bool sessionReady() const { return m_sessionReady; }
+
+signals:
+    void sessionReadyChanged();
+
 private:
     void createServices();
+    void exposeToViews();
     void loadRootView();
+    void loadSession();
 
     ClientLayerSetup m_setup;
+    // Used when the host gives no storage (tests of the window alone).
+    std::unique_ptr<KeyValueStorage> m_ownPersistent;
+    std::unique_ptr<KeyValueStorage> m_ownRun;
     std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<i18n::LocalizationContext> m_localization;
+    std::unique_ptr<SessionServices> m_session;
     QQuickItem *m_root = nullptr;
+    bool m_sessionReady = false;
 };
 
 } // namespace mirvane

@@ -77,6 +77,8 @@ void Host::createClientLayer()
     setup.rootView = m_context.files.rootView();
     setup.networkFactory = m_networkFactory.get();
     setup.hostObjects.insert(QStringLiteral("windowControls"), QVariant::fromValue<QObject *>(m_windowControls.get()));
+    // Queued: the request comes from inside the client layer that the reload destroys.
+    setup.reloadClientUi = [this] { QMetaObject::invokeMethod(this, &Host::reloadClientUi, Qt::QueuedConnection); };
     m_client = std::make_unique<ClientLayer>(std::move(setup));
 }
 

@@ -19,20 +19,27 @@ SecretStore::SecretStore(QStringList keys, QString service, QObject *parent)
 
 QString SecretStore::defaultService() { return QString::fromUtf8(build::bundleIdentifier); }
 
+// Jobs have no parent: the secret service may answer after this store is gone (a reload
+// of the client UI), and a job deleted while its request is in flight crashes the backend.
+// Each job deletes itself once finished; the store checks that it still exists.
 QCoro::Task<void> SecretStore::load()
 {
-    for (const QString &key : std::as_const(m_keys)) {
+    QPointer<SecretStore> self(this);
+    const QStringList keys = m_keys;
+    const QString service = m_service;
+    for (const QString &key : keys) {
         if (!m_available)
             break;
-        auto *job = new QKeychain::ReadPasswordJob(m_service, this);
-        job->setAutoDelete(false);
+        auto *job = new QKeychain::ReadPasswordJob(service);
+        job->setAutoDelete(true);
         job->setInsecureFallback(false);
         job->setKey(key);
-        bool finished = false;
-        connect(job, &QKeychain::Job::finished, this, [&finished] { finished = true; });
+        // Listen before starting: a job can finish inside start().
+        auto finished = qCoro(job, &QKeychain::Job::finished);
         job->start();
-        if (!finished)
-            co_await qCoro(job, &QKeychain::Job::finished);
+        co_await std::move(finished);
+        if (!self)
+            co_return;
         if (job->error() == QKeychain::NoError) {
             // A change made while loading is newer than what the service holds.
             if (!m_changed.contains(key))
@@ -40,7 +47,6 @@ QCoro::Task<void> SecretStore::load()
         } else if (job->error() != QKeychain::EntryNotFound) {
             markUnavailable(job->errorString());
         }
-        job->deleteLater();
     }
 }
 
@@ -58,7 +64,7 @@ bool SecretStore::set(const QString &key, const QString &value)
     m_changed.insert(key);
     if (!m_available)
         return true;
-    auto *job = new QKeychain::WritePasswordJob(m_service, this);
+    auto *job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
     job->setTextData(value);
     startJob(job);
@@ -71,7 +77,7 @@ void SecretStore::remove(const QString &key)
     m_changed.insert(key);
     if (!m_available)
         return;
-    auto *job = new QKeychain::DeletePasswordJob(m_service, this);
+    auto *job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
     startJob(job);
 }
