@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+namespace mirvane::devservice {
+
+// HS256 JSON web tokens (HMAC-SHA256 through libsodium).
+class Jwt
+{
+public:
+    explicit Jwt(QByteArray secret) : m_secret(std::move(secret)) {}
+
+    QString sign(const QJsonObject &claims) const;
+    // The claims of a token whose signature matches and whose `exp` lies after `now`.
+    std::optional<QJsonObject> verify(const QString &token, qint64 now) const;
+
+private:
+    QByteArray m_secret;
+};
+
+} // namespace mirvane::devservice

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace mirvane::devservice {
+
+struct Options
+{
+    quint16 port = 5080;
+    QString dataFile;            // empty: state lives in memory only
+    QString seed = QStringLiteral("empty");
+    qint64 tokenLifetimeSeconds = 900;
+    qint64 storageLimitBytes = 25 * 1024 * 1024;
+    qint64 maxBodyBytes = 1024 * 1024; // JSON request bodies
+    QString jwtSecret;           // empty: generated once and kept in the state
+    QString updatesDir;
+    QString livekitUrl;
+    QString livekitKey;
+    QString livekitSecret;
+    QString printHandoffFor;     // user name whose handoff link is printed once listening
+};
+
+// Parses the command line; on failure returns nullopt and sets the message.
+std::optional<Options> parseOptions(const QStringList &arguments, QString *message);
+
+} // namespace mirvane::devservice

@@ -1,0 +1,5 @@
+#include "messages/message_routes.h"
+
+namespace mirvane::devservice {
+void registerMessageRoutes(Service &) {}
+} // namespace mirvane::devservice

@@ -1,0 +1,5 @@
+#include "seed/demo_seed.h"
+
+namespace mirvane::devservice {
+void seedDemo(Service &) {}
+} // namespace mirvane::devservice

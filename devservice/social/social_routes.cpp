@@ -1,0 +1,5 @@
+#include "social/social_routes.h"
+
+namespace mirvane::devservice {
+void registerSocialRoutes(Service &) {}
+} // namespace mirvane::devservice
