@@ -15,7 +15,8 @@ class BodyReader
 public:
     explicit BodyReader(const QJsonObject &body, QString errorCode = QStringLiteral("request.invalid"));
 
-    bool has(const QString &key) const;
+    bool has(const QString &key) const;     // present and not null
+    bool present(const QString &key) const { return m_body.contains(key); }
     // Absent and null read as the fallback; any other non-text value is a type error.
     QString text(const QString &key, const QString &fallback = {});
     std::optional<QString> optionalText(const QString &key); // nullopt when absent or null

@@ -3,6 +3,7 @@
 #include "core/options.h"
 #include "core/router.h"
 #include "core/state_store.h"
+#include "voice/voice_rooms.h"
 
 #include <QObject>
 #include <memory>
@@ -33,6 +34,7 @@ public:
     const Jwt &jwt() const { return *m_jwt; }
     Events &events();
     Hub &hub() { return *m_hub; }
+    VoiceRooms &voice() { return m_voice; }
 
     // Registers a handler under /api.
     void api(const QString &method, const QString &pattern, Handler handler,
@@ -50,6 +52,7 @@ private:
     Router m_router;
     std::unique_ptr<HttpServer> m_http;
     std::unique_ptr<Hub> m_hub;
+    VoiceRooms m_voice;
     quint16 m_port = 0;
 };
 

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace mirvane::devservice {
+class Service;
+void registerChannelRoutes(Service &service); // channels, categories, layout, overwrites
+void registerRoleRoutes(Service &service);    // roles, their order, members' roles
+void registerMemberRoutes(Service &service);  // member lists, directory, mention preference
+} // namespace mirvane::devservice
