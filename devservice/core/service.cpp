@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/http_server.h"
 #include "hub/hub.h"
+#include "hub/hub_methods.h"
 #include "seed/demo_seed.h"
 #include "servers/server_routes.h"
 #include "social/social_routes.h"
@@ -48,6 +49,7 @@ bool Service::start(QString *error)
     registerMessageRoutes(*this);
     registerSocialRoutes(*this);
     m_hub->registerRoutes();
+    registerHubMethods(*this);
 
     if (m_options.seed == QLatin1String("demo") && m_state->table(QStringLiteral("users")).size() == 0)
         seedDemo(*this);
