@@ -45,6 +45,11 @@ QString Jwt::sign(const QJsonObject &claims) const
     return QString::fromLatin1(input + '.' + mac(m_secret, input).toBase64(kEncoding));
 }
 
+QString Jwt::signature(const QByteArray &data) const
+{
+    return QString::fromLatin1(mac(m_secret, data).toBase64(kEncoding));
+}
+
 std::optional<QJsonObject> Jwt::verify(const QString &token, qint64 now) const
 {
     const QByteArray bytes = token.toLatin1();

@@ -16,6 +16,8 @@ public:
     QString sign(const QJsonObject &claims) const;
     // The claims of a token whose signature matches and whose `exp` lies after `now`.
     std::optional<QJsonObject> verify(const QString &token, qint64 now) const;
+    // HMAC-SHA256 of any data under the same secret, as base64url text (signed addresses).
+    QString signature(const QByteArray &data) const;
 
 private:
     QByteArray m_secret;

@@ -3,6 +3,7 @@
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace mirvane::devservice {
 
@@ -13,6 +14,10 @@ public:
     virtual ~Events() = default;
     virtual void toGroup(const QString &group, const QString &event, const QJsonValue &payload) = 0;
     virtual void toUsers(const QStringList &userIds, const QString &event, const QJsonValue &payload) = 0;
+    // One payload per receiving user (records that differ per viewer); an undefined value skips the user.
+    using PayloadFor = std::function<QJsonValue(const QString &userId)>;
+    virtual void toGroupEach(const QString &group, const QString &event, const PayloadFor &payloadFor) = 0;
+    virtual void toUsersEach(const QStringList &userIds, const QString &event, const PayloadFor &payloadFor) = 0;
     // Drops a user's connections from a group (kick, ban, leave, removal).
     virtual void removeUserFromGroup(const QString &userId, const QString &group) = 0;
 };

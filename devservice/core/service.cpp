@@ -21,6 +21,7 @@ Service::Service(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_state(std::make_unique<StateStore>(m_options.dataFile))
+    , m_files(std::make_unique<ObjectStore>(m_options.dataFile.isEmpty() ? QString() : m_options.dataFile + QStringLiteral(".objects")))
 {
 }
 
@@ -48,6 +49,7 @@ bool Service::start(QString *error)
     registerServerRoutes(*this);
     registerMessageRoutes(*this);
     registerSocialRoutes(*this);
+    registerStorageRoutes(*this);
     m_hub->registerRoutes();
     registerHubMethods(*this);
 

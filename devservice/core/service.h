@@ -3,6 +3,7 @@
 #include "core/options.h"
 #include "core/router.h"
 #include "core/state_store.h"
+#include "storage/file_storage.h"
 #include "voice/voice_rooms.h"
 
 #include <QObject>
@@ -35,6 +36,7 @@ public:
     Events &events();
     Hub &hub() { return *m_hub; }
     VoiceRooms &voice() { return m_voice; }
+    ObjectStore &files() { return *m_files; }
 
     // Registers a handler under /api.
     void api(const QString &method, const QString &pattern, Handler handler,
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<HttpServer> m_http;
     std::unique_ptr<Hub> m_hub;
     VoiceRooms m_voice;
+    std::unique_ptr<ObjectStore> m_files;
     quint16 m_port = 0;
 };
 

@@ -329,6 +329,43 @@ void Hub::toUsers(const QStringList &userIds, const QString &event, const QJsonV
     }
 }
 
+void Hub::sendEach(const QList<std::shared_ptr<Connection>> &connections, const QString &event,
+                   const PayloadFor &payloadFor)
+{
+    QHash<QString, QByteArray> encodedFor;
+    for (const auto &connection : connections) {
+        if (!connection->handshaken || connection->closing)
+            continue;
+        auto it = encodedFor.find(connection->userId);
+        if (it == encodedFor.end()) {
+            const QJsonValue payload = payloadFor(connection->userId);
+            it = encodedFor.insert(connection->userId, payload.isUndefined()
+                ? QByteArray() : proto::encode(proto::invocation(event, QJsonArray{payload})));
+        }
+        if (!it->isEmpty())
+            send(*connection, *it);
+    }
+}
+
+void Hub::toGroupEach(const QString &group, const QString &event, const PayloadFor &payloadFor)
+{
+    QList<std::shared_ptr<Connection>> connections;
+    for (const QString &id : m_groups.value(group))
+        if (auto connection = m_connections.value(id))
+            connections << connection;
+    sendEach(connections, event, payloadFor);
+}
+
+void Hub::toUsersEach(const QStringList &userIds, const QString &event, const PayloadFor &payloadFor)
+{
+    QList<std::shared_ptr<Connection>> connections;
+    for (const QString &userId : QSet<QString>(userIds.begin(), userIds.end()))
+        for (const QString &id : m_userConnections.value(userId))
+            if (auto connection = m_connections.value(id))
+                connections << connection;
+    sendEach(connections, event, payloadFor);
+}
+
 void Hub::removeUserFromGroup(const QString &userId, const QString &group)
 {
     for (const QString &id : m_userConnections.value(userId))

@@ -51,6 +51,8 @@ public:
     void toGroup(const QString &group, const QString &event, const QJsonValue &payload) override;
     void toUsers(const QStringList &userIds, const QString &event, const QJsonValue &payload) override;
     void removeUserFromGroup(const QString &userId, const QString &group) override;
+    void toGroupEach(const QString &group, const QString &event, const PayloadFor &payloadFor) override;
+    void toUsersEach(const QStringList &userIds, const QString &event, const PayloadFor &payloadFor) override;
 
     // Keep-alive timings; tests shorten them.
     void setIntervals(int keepAliveMs, int clientTimeoutMs, int handshakeTimeoutMs);
@@ -70,6 +72,7 @@ private:
     void closeWithError(Connection &connection, const QString &error);
     void drop(const QString &connectionId);
     void tick();
+    void sendEach(const QList<std::shared_ptr<Connection>> &connections, const QString &event, const PayloadFor &payloadFor);
 
     Service &m_service;
     QHash<QString, Method> m_methods;
