@@ -19,8 +19,9 @@ std::optional<Options> parseOptions(const QStringList &arguments, QString *messa
     const QCommandLineOption livekitUrl(QStringLiteral("livekit-url"), QStringLiteral("Media server address."), QStringLiteral("URL"));
     const QCommandLineOption livekitKey(QStringLiteral("livekit-key"), QStringLiteral("Media server API key."), QStringLiteral("KEY"));
     const QCommandLineOption livekitSecret(QStringLiteral("livekit-secret"), QStringLiteral("Media server API secret."), QStringLiteral("SECRET"));
+    const QCommandLineOption demoPassword(QStringLiteral("demo-password"), QStringLiteral("Password of the demo users (default mirvane-demo)."), QStringLiteral("TEXT"), QStringLiteral("mirvane-demo"));
     const QCommandLineOption handoff(QStringLiteral("print-handoff"), QStringLiteral("Print a one-use sign-in link for USERNAME once listening."), QStringLiteral("USERNAME"));
-    parser.addOptions({port, data, seed, lifetime, storage, secret, updates, livekitUrl, livekitKey, livekitSecret, handoff});
+    parser.addOptions({port, data, seed, lifetime, storage, secret, updates, livekitUrl, livekitKey, livekitSecret, demoPassword, handoff});
     if (!parser.parse(arguments)) {
         *message = parser.errorText();
         return std::nullopt;
@@ -59,6 +60,11 @@ std::optional<Options> parseOptions(const QStringList &arguments, QString *messa
     options.livekitUrl = parser.value(livekitUrl);
     options.livekitKey = parser.value(livekitKey);
     options.livekitSecret = parser.value(livekitSecret);
+    options.demoPassword = parser.value(demoPassword);
+    if (options.demoPassword.size() < 8) {
+        *message = QStringLiteral("--demo-password needs at least 8 characters");
+        return std::nullopt;
+    }
     options.printHandoffFor = parser.value(handoff);
     return options;
 }

@@ -19,6 +19,7 @@ struct Options
     QString livekitUrl;
     QString livekitKey;
     QString livekitSecret;
+    QString demoPassword = QStringLiteral("mirvane-demo"); // password of the demo users
     QString printHandoffFor;     // user name whose handoff link is printed once listening
 };
 
