@@ -11,6 +11,7 @@
 #include "social/social_routes.h"
 #include "messages/message_routes.h"
 #include "users/user_routes.h"
+#include "voice/voice_events.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -49,6 +50,7 @@ bool Service::start(QString *error)
     registerServerRoutes(*this);
     registerMessageRoutes(*this);
     registerSocialRoutes(*this);
+    registerVoiceRoutes(*this);
     registerStorageRoutes(*this);
     m_hub->registerRoutes();
     registerHubMethods(*this);

@@ -5,6 +5,7 @@
 #include "servers/server_access.h"
 #include "users/presence.h"
 #include "users/user_records.h"
+#include "voice/voice_events.h"
 
 #include <QJsonArray>
 
@@ -98,7 +99,9 @@ void registerHubMethods(Service &service)
     });
     hub.addMethod(QStringLiteral("Ping"), [](const HubCaller &, const QJsonArray &) { return QString(); });
 
-    QObject::connect(&hub, &Hub::userConnectionChanged, &service, [&service](const QString &userId, bool) {
+    QObject::connect(&hub, &Hub::userConnectionChanged, &service, [&service](const QString &userId, bool connected) {
+        if (!connected)
+            leaveVoice(service, userId); // nobody stays in a room without a connection
         broadcastPresence(service, userId);
     });
 }

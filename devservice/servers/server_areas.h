@@ -5,4 +5,6 @@ class Service;
 void registerChannelRoutes(Service &service); // channels, categories, layout, overwrites
 void registerRoleRoutes(Service &service);    // roles, their order, members' roles
 void registerMemberRoutes(Service &service);  // member lists, directory, mention preference
+void registerInviteRoutes(Service &service);  // server invites, lookup and join
+void registerModerationRoutes(Service &service); // mute, timeout, ban, kick, move, bans, log
 } // namespace mirvane::devservice

@@ -182,6 +182,8 @@ void registerServerRoutes(Service &service)
     registerChannelRoutes(service);
     registerRoleRoutes(service);
     registerMemberRoutes(service);
+    registerInviteRoutes(service);
+    registerModerationRoutes(service);
 }
 
 } // namespace mirvane::devservice
