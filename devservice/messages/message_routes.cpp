@@ -505,6 +505,7 @@ void registerMessageRoutes(Service &service)
     registerSharedEndpoints(service, "/conversations/{conversationId}", "conversationId", openConversationMessages);
     registerChannelOnlyRoutes(service);
     registerNotificationRoutes(service);
+    registerLinkPreviewRoutes(service);
 }
 
 } // namespace mirvane::devservice

@@ -7,4 +7,6 @@ class Service;
 void registerMessageRoutes(Service &service);
 // Pins, search, read state, attachment sessions and addresses, commands, others' reactions.
 void registerChannelOnlyRoutes(Service &service);
+// Link previews from a local table (no outside fetches).
+void registerLinkPreviewRoutes(Service &service);
 } // namespace mirvane::devservice

@@ -6,5 +6,6 @@ void registerChannelRoutes(Service &service); // channels, categories, layout, o
 void registerRoleRoutes(Service &service);    // roles, their order, members' roles
 void registerMemberRoutes(Service &service);  // member lists, directory, mention preference
 void registerInviteRoutes(Service &service);  // server invites, lookup and join
-void registerModerationRoutes(Service &service); // mute, timeout, ban, kick, move, bans, log
+void registerModerationRoutes(Service &service);
+void registerMediaRoutes(Service &service);      // icon, background, custom emojis // mute, timeout, ban, kick, move, bans, log
 } // namespace mirvane::devservice

@@ -184,6 +184,7 @@ void registerServerRoutes(Service &service)
     registerMemberRoutes(service);
     registerInviteRoutes(service);
     registerModerationRoutes(service);
+    registerMediaRoutes(service);
 }
 
 } // namespace mirvane::devservice

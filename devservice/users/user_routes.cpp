@@ -46,8 +46,11 @@ Reply updateMe(Service &service, RequestContext &context)
 
 } // namespace
 
+void registerProfileRoutes(Service &service);
+
 void registerUserRoutes(Service &service)
 {
+    registerProfileRoutes(service);
     service.api("GET", "/users/me", [&service](RequestContext &context) {
         return Reply::json(selfUserRecord(findUser(service, context.userId)));
     });
