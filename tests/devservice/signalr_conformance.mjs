@@ -41,7 +41,7 @@ function connect(token, options = {}) {
   const events = [];
   for (const name of ['TypingStarted', 'ConversationTypingStarted', 'NewMessage', 'ServerUpdated', 'PresenceChanged',
     'ConversationMessageCreated', 'NotificationCreated', 'NotificationCountsUpdated', 'ChannelLayoutChanged'])
-    connection.on(name, (payload) => events.push({ name, payload }));
+    connection.on(name, (payload) => { events.push({ name, payload }); });
   return { connection, events };
 }
 
