@@ -2,6 +2,7 @@
 #include "core/options.h"
 #include "core/service.h"
 #include "core/state_store.h"
+#include "updates/update_tools.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -45,6 +46,9 @@ int main(int argc, char *argv[])
         err << message << '\n';
         return message.contains(QLatin1String("Usage:")) ? 0 : 2;
     }
+
+    if (const auto code = runUpdateTool(*options))
+        return *code;
 
     Service service(*options);
     if (!service.start(&message)) {

@@ -20,8 +20,11 @@ std::optional<Options> parseOptions(const QStringList &arguments, QString *messa
     const QCommandLineOption livekitKey(QStringLiteral("livekit-key"), QStringLiteral("Media server API key."), QStringLiteral("KEY"));
     const QCommandLineOption livekitSecret(QStringLiteral("livekit-secret"), QStringLiteral("Media server API secret."), QStringLiteral("SECRET"));
     const QCommandLineOption demoPassword(QStringLiteral("demo-password"), QStringLiteral("Password of the demo users (default mirvane-demo)."), QStringLiteral("TEXT"), QStringLiteral("mirvane-demo"));
+    const QCommandLineOption generateKey(QStringLiteral("generate-update-key"), QStringLiteral("Write a new update signing key pair into DIR and exit."), QStringLiteral("DIR"));
+    const QCommandLineOption signUpdate(QStringLiteral("sign-update"), QStringLiteral("Sign FILE with --update-key (writes FILE.minisig) and exit."), QStringLiteral("FILE"));
+    const QCommandLineOption updateKey(QStringLiteral("update-key"), QStringLiteral("Secret key file for --sign-update."), QStringLiteral("FILE"));
     const QCommandLineOption handoff(QStringLiteral("print-handoff"), QStringLiteral("Print a one-use sign-in link for USERNAME once listening."), QStringLiteral("USERNAME"));
-    parser.addOptions({port, data, seed, lifetime, storage, secret, updates, livekitUrl, livekitKey, livekitSecret, demoPassword, handoff});
+    parser.addOptions({port, data, seed, lifetime, storage, secret, updates, livekitUrl, livekitKey, livekitSecret, demoPassword, handoff, generateKey, signUpdate, updateKey});
     if (!parser.parse(arguments)) {
         *message = parser.errorText();
         return std::nullopt;
@@ -66,6 +69,13 @@ std::optional<Options> parseOptions(const QStringList &arguments, QString *messa
         return std::nullopt;
     }
     options.printHandoffFor = parser.value(handoff);
+    options.generateUpdateKeyDir = parser.value(generateKey);
+    options.signUpdateFile = parser.value(signUpdate);
+    options.updateKeyFile = parser.value(updateKey);
+    if (!options.signUpdateFile.isEmpty() && options.updateKeyFile.isEmpty()) {
+        *message = QStringLiteral("--sign-update needs --update-key");
+        return std::nullopt;
+    }
     return options;
 }
 

@@ -21,6 +21,10 @@ struct Options
     QString livekitSecret;
     QString demoPassword = QStringLiteral("mirvane-demo"); // password of the demo users
     QString printHandoffFor;     // user name whose handoff link is printed once listening
+    // One-shot tools instead of serving:
+    QString generateUpdateKeyDir; // writes mirvane-update.key and mirvane-update.pub there
+    QString signUpdateFile;       // writes <file>.minisig with the key of --update-key
+    QString updateKeyFile;
 };
 
 // Parses the command line; on failure returns nullopt and sets the message.

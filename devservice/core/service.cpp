@@ -10,6 +10,7 @@
 #include "servers/server_routes.h"
 #include "social/social_routes.h"
 #include "messages/message_routes.h"
+#include "updates/update_feed.h"
 #include "users/user_routes.h"
 #include "voice/voice_events.h"
 
@@ -52,6 +53,7 @@ bool Service::start(QString *error)
     registerSocialRoutes(*this);
     registerVoiceRoutes(*this);
     registerStorageRoutes(*this);
+    registerUpdateRoutes(*this);
     m_hub->registerRoutes();
     registerHubMethods(*this);
 
