@@ -144,9 +144,8 @@ void registerOverwriteRoutes(Service &service, const QString &pattern, const QSt
         if (auto failure = load(context, scope, scopeId))
             return *failure;
         QJsonArray out;
-        for (const QJsonObject &row : service.state().table("overwrites").all())
-            if (row.value("scopeType").toString() == scopeType && row.value("scopeId").toString() == scopeId)
-                out.append(overwriteRecord(row));
+        for (const QJsonObject &row : overwritesOf(service, scopeType, scopeId))
+            out.append(overwriteRecord(row));
         return Reply::json(out);
     });
     service.api("PUT", pattern, [&service, load, scopeType](RequestContext &context) {
@@ -161,12 +160,9 @@ void registerOverwriteRoutes(Service &service, const QString &pattern, const QSt
         QList<QJsonObject> rows;
         if (auto failure = readOverwrites(service, *scope, items, scopeType, scopeId, rows))
             return *failure;
-        Table &overwrites = service.state().table("overwrites");
-        overwrites.removeWhere([&](const QJsonObject &row) {
-            return row.value("scopeType").toString() == scopeType && row.value("scopeId").toString() == scopeId;
-        });
+        removeOverwrites(service, scopeType, scopeId);
         for (const QJsonObject &row : rows)
-            overwrites.put(row);
+            service.state().table("overwrites").put(row);
         announceServerChange(service, scope->id(), kLayoutChanged);
         return Reply::empty();
     });
@@ -213,9 +209,7 @@ void deleteChannel(Service &service, const QJsonObject &channel)
     const auto inChannel = [&](const QJsonObject &row) { return row.value("channelId").toString() == channelId; };
     service.state().table("messages").removeWhere(inChannel);
     service.state().table("readStates").removeWhere(inChannel);
-    service.state().table("overwrites").removeWhere([&](const QJsonObject &row) {
-        return row.value("scopeType").toString() == QLatin1String("channel") && row.value("scopeId").toString() == channelId;
-    });
+    removeOverwrites(service, QStringLiteral("channel"), channelId);
     service.state().table("channels").remove(channelId);
 }
 
@@ -365,9 +359,7 @@ void registerChannelRoutes(Service &service)
             channel.insert("position", position++);
             service.state().table("channels").put(channel);
         }
-        service.state().table("overwrites").removeWhere([&](const QJsonObject &row) {
-            return row.value("scopeType").toString() == QLatin1String("category") && row.value("scopeId").toString() == categoryId;
-        });
+        removeOverwrites(service, QStringLiteral("category"), categoryId);
         service.state().table("categories").remove(categoryId);
         announceServerChange(service, scope->id(), kLayoutChanged);
         return Reply::empty();

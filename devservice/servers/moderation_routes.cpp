@@ -85,6 +85,14 @@ void saveMember(Service &service, const QJsonObject &member)
     service.state().changed();
 }
 
+// The server's group and the member themself (who may not have the server open).
+void timeoutChanged(Service &service, const QString &serverId, const QString &userId, const QJsonValue &until)
+{
+    const QJsonObject payload{{"serverId", serverId}, {"userId", userId}, {"timedOutUntil", until}};
+    service.events().toGroup(serverGroup(serverId), QStringLiteral("ServerTimeoutStateChanged"), payload);
+    service.events().toUsers({userId}, QStringLiteral("ServerTimeoutStateChanged"), payload);
+}
+
 Reply applyTimeout(Service &service, Target target, RequestContext &context)
 {
     BodyReader body(context.body);
@@ -105,9 +113,7 @@ Reply applyTimeout(Service &service, Target target, RequestContext &context)
     target.member.insert("timedOutUntil", isoTime(end));
     saveMember(service, target.member);
     log(service, target.scope, QStringLiteral("timeout"), target.userId, reason);
-    const QJsonObject payload{{"serverId", target.scope.id()}, {"userId", target.userId}, {"timedOutUntil", isoTime(end)}};
-    service.events().toGroup(serverGroup(target.scope.id()), QStringLiteral("ServerTimeoutStateChanged"), payload);
-    service.events().toUsers({target.userId}, QStringLiteral("ServerTimeoutStateChanged"), payload);
+    timeoutChanged(service, target.scope.id(), target.userId, isoTime(end));
     leaveVoiceIn(service, target.userId, target.scope.id());
     return Reply::empty();
 }
@@ -181,9 +187,7 @@ void registerModerationRoutes(Service &service)
         target.member.insert("timedOutUntil", QJsonValue());
         saveMember(service, target.member);
         log(service, target.scope, QStringLiteral("timeout_cleared"), target.userId, QJsonValue());
-        const QJsonObject payload{{"serverId", target.scope.id()}, {"userId", target.userId}, {"timedOutUntil", QJsonValue()}};
-        service.events().toGroup(serverGroup(target.scope.id()), QStringLiteral("ServerTimeoutStateChanged"), payload);
-        service.events().toUsers({target.userId}, QStringLiteral("ServerTimeoutStateChanged"), payload);
+        timeoutChanged(service, target.scope.id(), target.userId, QJsonValue());
         return Reply::empty();
     }));
     service.api("DELETE", "/servers/{serverId}/members/{userId}", onMember(service, "KickMembers", [&service](Target target, RequestContext &) {

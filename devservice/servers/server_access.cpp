@@ -18,14 +18,26 @@ QStringList textList(const QJsonValue &value)
     return out;
 }
 
-QList<QJsonObject> overwritesOf(Service &service, const QString &scopeType, const QString &scopeId)
+bool isOverwriteOf(const QJsonObject &row, const QString &scopeType, const QString &scopeId)
 {
-    return service.state().table(QStringLiteral("overwrites")).where([&](const QJsonObject &row) {
-        return row.value("scopeType").toString() == scopeType && row.value("scopeId").toString() == scopeId;
-    });
+    return row.value("scopeType").toString() == scopeType && row.value("scopeId").toString() == scopeId;
 }
 
 } // namespace
+
+QList<QJsonObject> overwritesOf(Service &service, const QString &scopeType, const QString &scopeId)
+{
+    return service.state().table(QStringLiteral("overwrites")).where([&](const QJsonObject &row) {
+        return isOverwriteOf(row, scopeType, scopeId);
+    });
+}
+
+void removeOverwrites(Service &service, const QString &scopeType, const QString &scopeId)
+{
+    service.state().table(QStringLiteral("overwrites")).removeWhere([&](const QJsonObject &row) {
+        return isOverwriteOf(row, scopeType, scopeId);
+    });
+}
 
 QString memberKey(const QString &serverId, const QString &userId)
 {

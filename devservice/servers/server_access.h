@@ -35,6 +35,10 @@ std::optional<ServerScope> openServer(Service &service, const QString &serverId,
 Reply serverNotFound();
 Reply memberNotFound();
 
+// Overwrites of one channel or category (scope type "channel" or "category").
+QList<QJsonObject> overwritesOf(Service &service, const QString &scopeType, const QString &scopeId);
+void removeOverwrites(Service &service, const QString &scopeType, const QString &scopeId);
+
 QStringList channelPermissionsFor(Service &service, const ServerScope &scope, const QJsonObject &channel);
 bool canViewChannel(Service &service, const ServerScope &scope, const QJsonObject &channel);
 // A channel of the server that the user may see, with its server scope, else a 404 reply.
