@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace mirvane::devservice {
+
+struct Options
+{
+    quint16 port = 5080;
+    QString dataFile;            // empty: state lives in memory only
+    QString seed = QStringLiteral("empty");
+    qint64 tokenLifetimeSeconds = 900;
+    qint64 storageLimitBytes = 25 * 1024 * 1024;
+    qint64 maxBodyBytes = 1024 * 1024; // JSON request bodies
+    QString jwtSecret;           // empty: generated once and kept in the state
+    QString updatesDir;
+    QString livekitUrl;
+    QString livekitKey;
+    QString livekitSecret;
+    QString demoPassword = QStringLiteral("mirvane-demo"); // password of the demo users
+    QString printHandoffFor;     // user name whose handoff link is printed once listening
+    // One-shot tools instead of serving:
+    QString generateUpdateKeyDir; // writes mirvane-update.key and mirvane-update.pub there
+    QString signUpdateFile;       // writes <file>.minisig with the key of --update-key
+    QString updateKeyFile;
+};
+
+// Parses the command line; on failure returns nullopt and sets the message.
+std::optional<Options> parseOptions(const QStringList &arguments, QString *message);
+
+} // namespace mirvane::devservice

@@ -1,0 +1,77 @@
+#include "auth/sessions.h"
+#include "core/options.h"
+#include "core/service.h"
+#include "core/state_store.h"
+#include "updates/update_tools.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QTextStream>
+#include <csignal>
+#include <sodium.h>
+
+using namespace mirvane::devservice;
+
+namespace {
+
+QString userIdByName(Service &service, const QString &username)
+{
+    const auto found = service.state().table(QStringLiteral("users")).where([&](const QJsonObject &user) {
+        return user.value("username").toString() == username.toLower();
+    });
+    return found.isEmpty() ? QString() : found.first().value("id").toString();
+}
+
+void quitOnSignal(int)
+{
+    QCoreApplication::quit();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("mirvane-devservice"));
+    QTextStream err(stderr);
+    QTextStream out(stdout);
+    if (sodium_init() < 0) {
+        err << "libsodium could not be initialised\n";
+        return 1;
+    }
+
+    QString message;
+    const auto options = parseOptions(app.arguments(), &message);
+    if (!options) {
+        err << message << '\n';
+        return message.contains(QLatin1String("Usage:")) ? 0 : 2;
+    }
+
+    if (const auto code = runUpdateTool(*options))
+        return *code;
+
+    Service service(*options);
+    if (!service.start(&message)) {
+        err << "mirvane-devservice: " << message << '\n';
+        return 1;
+    }
+    err << "mirvane-devservice listening on " << service.baseUrl() << '\n';
+    err.flush();
+
+    if (!options->printHandoffFor.isEmpty()) {
+        const QString userId = userIdByName(service, options->printHandoffFor);
+        if (userId.isEmpty()) {
+            err << "mirvane-devservice: no user named " << options->printHandoffFor << '\n';
+            return 1;
+        }
+        // Standard output carries only this line, for the script that starts the client.
+        out << "mirvane://auth?code=" << issueHandoffCode(service, userId) << '\n';
+        out.flush();
+    }
+
+    std::signal(SIGINT, quitOnSignal);
+    std::signal(SIGTERM, quitOnSignal);
+    const int code = app.exec();
+    service.state().saveNow();
+    return code;
+}
