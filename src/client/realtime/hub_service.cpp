@@ -321,7 +321,8 @@ void HubService::leaveChannel(const QString &channelId)
 {
     if (m_desiredChannel == channelId)
         m_desiredChannel.clear();
-    if (!channelId.isEmpty() && m_joinedChannel == channelId)
+    // A pass in flight may be joining it right now: it must look again once it is done.
+    if (!channelId.isEmpty() && (m_joinedChannel == channelId || m_resync))
         resyncInBackground();
 }
 
@@ -335,7 +336,7 @@ void HubService::leaveConversation(const QString &conversationId)
 {
     if (m_desiredConversation == conversationId)
         m_desiredConversation.clear();
-    if (!conversationId.isEmpty() && m_joinedConversation == conversationId)
+    if (!conversationId.isEmpty() && (m_joinedConversation == conversationId || m_resync))
         resyncInBackground();
 }
 

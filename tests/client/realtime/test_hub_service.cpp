@@ -227,6 +227,35 @@ private slots:
         QCOMPARE(rig.calls(), expected);
     }
 
+    void leavingBeforeTheHubConfirmedTheJoin_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("channel") << QStringLiteral("Channel");
+        QTest::newRow("conversation") << QStringLiteral("Conversation");
+    }
+    void leavingBeforeTheHubConfirmedTheJoin()
+    {
+        QFETCH(QString, kind);
+        Rig rig;
+        QVERIFY(rig.start());
+        rig.hub.holdMethods = {QStringLiteral("Join") + kind};
+        const QString id = QStringLiteral("a");
+        kind == QStringLiteral("Channel") ? rig.service.joinChannel(id) : rig.service.joinConversation(id);
+        QTRY_COMPARE(rig.calls(), QStringList{QStringLiteral("Join%1(a)").arg(kind)});
+        kind == QStringLiteral("Channel") ? rig.service.leaveChannel(id) : rig.service.leaveConversation(id);
+        QTest::qWait(20);
+        QJsonObject join;
+        for (const QJsonObject &record : rig.hub.records) {
+            if (record.value(QStringLiteral("target")).toString() == QStringLiteral("Join") + kind)
+                join = record;
+        }
+        rig.hub.sendText("{\"type\":3,\"invocationId\":\"" +
+                         join.value(QStringLiteral("invocationId")).toString().toUtf8() + "\",\"result\":null}\x1e");
+        // Once confirmed it is no longer wanted, so it is left.
+        QTRY_COMPARE(rig.calls(), (QStringList{QStringLiteral("Join%1(a)").arg(kind),
+                                               QStringLiteral("Leave%1(a)").arg(kind)}));
+    }
+
     void leavingServers()
     {
         Rig rig;
@@ -477,8 +506,10 @@ private slots:
         rig.service.sendConversationTyping(QStringLiteral("conversation-1"));
         QTRY_COMPARE(rig.calls(), (QStringList{QStringLiteral("StartTyping(channel-1)"),
                                                QStringLiteral("StartConversationTyping(conversation-1)")}));
-        for (const QJsonObject &record : rig.hub.records)
-            QVERIFY(!record.contains(QStringLiteral("invocationId")));  // no answer awaited
+        for (const QJsonObject &record : rig.hub.records) {
+            if (record.value(QStringLiteral("target")).toString().contains(QStringLiteral("Typing")))
+                QVERIFY(!record.contains(QStringLiteral("invocationId")));  // no answer awaited
+        }
         QVERIFY(awaitTask(rig.service.stopSignalR()));
         rig.service.sendTyping(QStringLiteral("late"));
         QVERIFY(rig.start());
