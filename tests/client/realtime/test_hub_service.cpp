@@ -27,7 +27,7 @@ HubServiceOptions optionsFor(const FakeHub &hub)
     options.connection.handshakeTimeout = 2000ms;
     options.connection.reconnectDelays = {0ms, 50ms, 100ms, 150ms, 200ms};
     options.latencyProbePeriod = 60s;  // probes beyond the first only where a test asks
-    options.typingLifetime = 600ms;
+    options.typingLifetime = 800ms;
     return options;
 }
 
@@ -300,7 +300,7 @@ private slots:
 
     void joinServerWhileReconnecting()
     {
-        Rig rig;
+        Rig rig([](HubServiceOptions &options) { options.connection.reconnectDelays = {0ms, 100ms, 200ms, 300ms, 400ms}; });
         rig.service.joinServer(S1);
         QVERIFY(rig.start());
         rig.hub.negotiate = FakeHub::Negotiate::Broken;
@@ -519,7 +519,7 @@ private slots:
 
     void typingEntriesExpireAfterTheLastEvent()
     {
-        Rig rig;  // typing lifetime 600 ms
+        Rig rig;  // typing lifetime 800 ms
         const QString scope = QStringLiteral("channel-1");
         QElapsedTimer sinceLast;
         for (int i = 0; i < 5; ++i) {
@@ -531,7 +531,7 @@ private slots:
         rig.service.showTyping(scope, typingEntry(scope, QStringLiteral("bob")));
         QCOMPARE(rig.store.typing().value(scope).toArray().size(), 2);  // one entry per user
         QTRY_VERIFY_WITH_TIMEOUT(!isTyping(rig.store, scope, QStringLiteral("ada")), 2000);
-        QVERIFY(sinceLast.elapsed() >= 550);  // timers may fire a little early
+        QVERIFY(sinceLast.elapsed() >= 750);  // timers may fire a little early
         QTRY_VERIFY_WITH_TIMEOUT(rig.store.typing().isEmpty(), 2000);
     }
 
