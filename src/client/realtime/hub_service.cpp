@@ -229,8 +229,8 @@ QPointer<HubConnection> HubService::detachConnection(Desired desired)
     clearLatency();
     if (desired == Desired::Forget) {
         m_desiredServers.clear();
-        m_desiredChannel.clear();
-        m_desiredConversation.clear();
+        m_channel.desired.clear();
+        m_conversation.desired.clear();
     }
     return std::exchange(m_connection, nullptr);
 }
@@ -313,30 +313,36 @@ void HubService::leaveServer(const QString &serverId)
 
 void HubService::joinChannel(const QString &channelId)
 {
-    m_desiredChannel = channelId;
-    joinOrStart();
+    follow(m_channel, channelId);
 }
 
 void HubService::leaveChannel(const QString &channelId)
 {
-    if (m_desiredChannel == channelId)
-        m_desiredChannel.clear();
-    // A pass in flight may be joining it right now: it must look again once it is done.
-    if (!channelId.isEmpty() && (m_joinedChannel == channelId || m_resync))
-        resyncInBackground();
+    unfollow(m_channel, channelId);
 }
 
 void HubService::joinConversation(const QString &conversationId)
 {
-    m_desiredConversation = conversationId;
-    joinOrStart();
+    follow(m_conversation, conversationId);
 }
 
 void HubService::leaveConversation(const QString &conversationId)
 {
-    if (m_desiredConversation == conversationId)
-        m_desiredConversation.clear();
-    if (!conversationId.isEmpty() && (m_joinedConversation == conversationId || m_resync))
+    unfollow(m_conversation, conversationId);
+}
+
+void HubService::follow(FollowedGroup &group, const QString &id)
+{
+    group.desired = id;
+    joinOrStart();
+}
+
+void HubService::unfollow(FollowedGroup &group, const QString &id)
+{
+    if (group.desired == id)
+        group.desired.clear();
+    // A pass in flight may be joining it right now: it must look again once it is done.
+    if (!id.isEmpty() && (group.joined == id || m_resync))
         resyncInBackground();
 }
 
@@ -368,8 +374,8 @@ bool HubService::isLive() const
 void HubService::forgetJoinedGroups()
 {
     m_joinedServers.clear();
-    m_joinedChannel.clear();
-    m_joinedConversation.clear();
+    m_channel.joined.clear();
+    m_conversation.joined.clear();
     ++m_groupEpoch;
     // A pass still running belongs to the forgotten groups: its answers must not be
     // recorded, and whoever waits on it learns it was cut short.
@@ -423,25 +429,38 @@ QCoro::Task<std::optional<HubError>> HubService::invokeGroupCall(QPointer<HubCon
     co_return result.error;
 }
 
-QCoro::Task<std::optional<HubError>> HubService::leaveStaleChannels(QPointer<HubConnection> connection, quint64 epoch)
+QCoro::Task<std::optional<HubError>> HubService::leaveStale(QPointer<HubConnection> connection, quint64 epoch,
+                                                            FollowedGroup *group)
 {
-    if (!m_joinedChannel.isEmpty() && m_joinedChannel != m_desiredChannel) {
-        if (auto failure = co_await invokeGroupCall(connection, epoch, QStringLiteral("LeaveChannel"), m_joinedChannel))
-            co_return failure;
-        m_joinedChannel.clear();
-    }
-    if (!m_joinedConversation.isEmpty() && m_joinedConversation != m_desiredConversation) {
-        if (auto failure = co_await invokeGroupCall(connection, epoch, QStringLiteral("LeaveConversation"),
-                                                    m_joinedConversation))
-            co_return failure;
-        m_joinedConversation.clear();
-    }
+    if (group->joined.isEmpty() || group->joined == group->desired)
+        co_return std::nullopt;
+    if (auto failure = co_await invokeGroupCall(connection, epoch, group->leaveMethod, group->joined))
+        co_return failure;
+    group->joined.clear();
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<HubError>> HubService::joinDesired(QPointer<HubConnection> connection, quint64 epoch,
+                                                             FollowedGroup *group)
+{
+    // The wish may have moved on since the pass began: leave first so that the hub never
+    // keeps two channels (or conversations) for this client.
+    if (auto failure = co_await leaveStale(connection, epoch, group))
+        co_return failure;
+    if (group->desired.isEmpty() || group->desired == group->joined)
+        co_return std::nullopt;
+    const QString id = group->desired;
+    if (auto failure = co_await invokeGroupCall(connection, epoch, group->joinMethod, id))
+        co_return failure;
+    group->joined = id;
     co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<HubError>> HubService::resyncPass(QPointer<HubConnection> connection, quint64 epoch)
 {
-    if (auto failure = co_await leaveStaleChannels(connection, epoch))
+    if (auto failure = co_await leaveStale(connection, epoch, &m_channel))
+        co_return failure;
+    if (auto failure = co_await leaveStale(connection, epoch, &m_conversation))
         co_return failure;
 
     // The sets may change during each call: every id is checked again just before it goes.
@@ -462,23 +481,9 @@ QCoro::Task<std::optional<HubError>> HubService::resyncPass(QPointer<HubConnecti
         m_joinedServers.insert(id);
     }
 
-    // The wish may have moved on while the servers were synced: leave before joining so
-    // the hub never keeps two channels for this client.
-    if (auto failure = co_await leaveStaleChannels(connection, epoch))
+    if (auto failure = co_await joinDesired(connection, epoch, &m_channel))
         co_return failure;
-    if (!m_desiredChannel.isEmpty() && m_desiredChannel != m_joinedChannel) {
-        const QString id = m_desiredChannel;
-        if (auto failure = co_await invokeGroupCall(connection, epoch, QStringLiteral("JoinChannel"), id))
-            co_return failure;
-        m_joinedChannel = id;
-    }
-    if (!m_desiredConversation.isEmpty() && m_desiredConversation != m_joinedConversation) {
-        const QString id = m_desiredConversation;
-        if (auto failure = co_await invokeGroupCall(connection, epoch, QStringLiteral("JoinConversation"), id))
-            co_return failure;
-        m_joinedConversation = id;
-    }
-    co_return std::nullopt;
+    co_return co_await joinDesired(connection, epoch, &m_conversation);
 }
 
 // ---- presence ----

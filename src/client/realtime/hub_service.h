@@ -84,6 +84,14 @@ signals:
 private:
     enum class Desired { Keep, Forget };
 
+    // The one channel, or the one conversation, the client follows.
+    struct FollowedGroup {
+        QString desired;
+        QString joined;
+        QString joinMethod;
+        QString leaveMethod;
+    };
+
     QCoro::Task<void> runStart(std::shared_ptr<hub::Waiter> start);
     // Status connected, latency probe, presence, then the resync, whose failure it returns.
     QCoro::Task<std::optional<HubError>> afterConnected(QPointer<HubConnection> connection, bool probeFailureIsError);
@@ -102,7 +110,12 @@ private:
     QCoro::Task<std::optional<HubError>> resyncPass(QPointer<HubConnection> connection, quint64 epoch);
     QCoro::Task<std::optional<HubError>> invokeGroupCall(QPointer<HubConnection> connection, quint64 epoch,
                                                          QString method, QString id);
-    QCoro::Task<std::optional<HubError>> leaveStaleChannels(QPointer<HubConnection> connection, quint64 epoch);
+    QCoro::Task<std::optional<HubError>> leaveStale(QPointer<HubConnection> connection, quint64 epoch,
+                                                    FollowedGroup *group);
+    QCoro::Task<std::optional<HubError>> joinDesired(QPointer<HubConnection> connection, quint64 epoch,
+                                                     FollowedGroup *group);
+    void follow(FollowedGroup &group, const QString &id);
+    void unfollow(FollowedGroup &group, const QString &id);
     void resyncInBackground();
     void joinOrStart();
     void forgetJoinedGroups();
@@ -135,10 +148,8 @@ private:
 
     QSet<QString> m_desiredServers;
     QSet<QString> m_joinedServers;
-    QString m_desiredChannel;
-    QString m_joinedChannel;
-    QString m_desiredConversation;
-    QString m_joinedConversation;
+    FollowedGroup m_channel{{}, {}, QStringLiteral("JoinChannel"), QStringLiteral("LeaveChannel")};
+    FollowedGroup m_conversation{{}, {}, QStringLiteral("JoinConversation"), QStringLiteral("LeaveConversation")};
 
     quint64 m_groupEpoch = 0;  // changes whenever the joined groups are forgotten
     std::shared_ptr<hub::Waiter> m_resync;  // the resync chain running, if any
