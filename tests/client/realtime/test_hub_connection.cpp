@@ -1,5 +1,5 @@
 #include "client/realtime/hub_connection.h"
-#include "fake_hub.h"
+#include "support/fake_hub.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

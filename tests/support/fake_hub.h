@@ -6,6 +6,9 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -14,7 +17,8 @@
 #include <vector>
 
 // A hub on 127.0.0.1 speaking just enough of the protocol to drive a client: negotiate,
-// the WebSocket upgrade, the handshake, and raw records in both directions.
+// the WebSocket upgrade, the handshake, and raw records in both directions. It can answer
+// invocations itself, and be killed and brought back on the same port.
 class FakeHub : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +30,11 @@ public:
     QByteArray afterHandshake;          // sent in the same message as the handshake answer
     bool refuseUpgrade = false;         // answer the upgrade request with 401
     std::function<void(const QJsonObject &)> onRecord;  // every record the client sends
+    // Complete every invocation that waits for an answer: with an error for the methods in
+    // failMethods, never for those in holdMethods, else with a null result.
+    bool answerInvocations = false;
+    QSet<QString> failMethods;
+    QSet<QString> holdMethods;
 
     QList<QByteArray> negotiateAuthorizations;
     QList<QUrl> negotiateUrls;
@@ -57,6 +66,27 @@ public:
     void sendText(const QByteArray &bytes) { client()->sendTextMessage(QString::fromUtf8(bytes)); }
     void sendBinary(const QByteArray &bytes) { client()->sendBinaryMessage(bytes); }
     void drop() { client()->abort(); }
+
+    // Stops listening and cuts every connection, HTTP and WebSocket alike.
+    void kill()
+    {
+        for (QTcpServer *server : m_server.servers()) {
+            server->close();
+            for (QTcpSocket *socket : server->findChildren<QTcpSocket *>())
+                socket->abort();
+        }
+        for (const auto &socket : m_sockets)
+            socket->abort();
+    }
+    // Listens again on the same port.
+    bool revive()
+    {
+        for (QTcpServer *server : m_server.servers()) {
+            if (!server->isListening() && !server->listen(QHostAddress::LocalHost, m_port))
+                return false;
+        }
+        return true;
+    }
 
 signals:
     void recordReceived(const QJsonObject &record);
@@ -119,6 +149,7 @@ private:
                     }
                     const QJsonObject object = QJsonDocument::fromJson(record).object();
                     records.append(object);
+                    answer(raw, object);
                     if (onRecord)
                         onRecord(object);
                     emit recordReceived(object);
@@ -126,6 +157,21 @@ private:
             });
             m_sockets.push_back(std::move(socket));
         }
+    }
+
+    void answer(QWebSocket *socket, const QJsonObject &record)
+    {
+        const QString id = record.value(QStringLiteral("invocationId")).toString();
+        const QString target = record.value(QStringLiteral("target")).toString();
+        if (!answerInvocations || record.value(QStringLiteral("type")).toInt() != 1 || id.isEmpty() ||
+            holdMethods.contains(target))
+            return;
+        QJsonObject completion{{QStringLiteral("type"), 3}, {QStringLiteral("invocationId"), id}};
+        if (failMethods.contains(target))
+            completion.insert(QStringLiteral("error"), QStringLiteral("%1 failed").arg(target));
+        else
+            completion.insert(QStringLiteral("result"), QJsonValue::Null);
+        socket->sendTextMessage(QString::fromUtf8(QJsonDocument(completion).toJson(QJsonDocument::Compact) + '\x1e'));
     }
 
     void answerHandshake(QWebSocket *socket)
