@@ -54,7 +54,7 @@ Reading readingOf(QList<qint64> spent)
 std::pair<Reading, Reading> run(const QList<QJsonObject> &messages)
 {
     ChannelMessageStore store;
-    MessageListModel model(&store.lists());
+    MessageListModel model(&store);
     model.setKey(messages.first().value(u"channelId").toString());
     qint64 rowsSeen = 0;
     QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int last) {

@@ -2,55 +2,16 @@
 
 namespace mirvane {
 
-ChannelMessageStore::ChannelMessageStore(QObject *parent) : QObject(parent), m_lists(QStringLiteral("channelId"))
-{
-    connect(&m_lists, &MessageLists::messagesChanged, this, &ChannelMessageStore::messagesChanged);
-    connect(&m_lists, &MessageLists::hasMoreChanged, this, &ChannelMessageStore::hasMoreChanged);
-    connect(&m_lists, &MessageLists::oldestIdChanged, this, &ChannelMessageStore::oldestIdChanged);
-    connect(&m_lists, &MessageLists::loadingChanged, this, &ChannelMessageStore::loadingChanged);
-}
+ChannelMessageStore::ChannelMessageStore(QObject *parent) : MessageLists(QStringLiteral("channelId"), parent) {}
 
 QVariant ChannelMessageStore::pendingJumpTargetValue() const
 {
     return m_pendingJumpTarget ? QVariant::fromValue(*m_pendingJumpTarget) : QVariant();
 }
 
-void ChannelMessageStore::setMessages(const QString &channelId, const RecordList &messages, bool hasMore,
-                                      const QString &oldestId)
-{
-    m_lists.setMessages(channelId, messages, hasMore, oldestId);
-}
-
-void ChannelMessageStore::prependMessages(const QString &channelId, const RecordList &messages, bool hasMore,
-                                          const QString &oldestId)
-{
-    m_lists.prependMessages(channelId, messages, hasMore, oldestId);
-}
-
-void ChannelMessageStore::appendMessage(const QJsonObject &message)
-{
-    m_lists.appendMessage(message);
-}
-
-void ChannelMessageStore::updateMessage(const QJsonObject &message)
-{
-    m_lists.updateMessage(message);
-}
-
-void ChannelMessageStore::setMessageReactions(const QString &channelId, const QString &messageId,
-                                              const QJsonArray &reactions)
-{
-    m_lists.setMessageReactions(channelId, messageId, reactions);
-}
-
-void ChannelMessageStore::deleteMessage(const QString &channelId, const QString &messageId)
-{
-    m_lists.deleteMessage(channelId, messageId);
-}
-
 void ChannelMessageStore::updateAuthorProfile(const QString &userId, const QJsonObject &partial)
 {
-    m_lists.updateAuthorProfile(userId, partial);
+    applyAuthorProfileToMessages(userId, partial);
     RecordMap targets = m_replyTargets;
     bool changed = false;
     for (auto it = targets.begin(); it != targets.end(); ++it) {
@@ -61,11 +22,6 @@ void ChannelMessageStore::updateAuthorProfile(const QString &userId, const QJson
         m_replyTargets = std::move(targets);
         emit replyTargetsChanged();
     }
-}
-
-void ChannelMessageStore::setLoading(const QString &channelId, bool loading)
-{
-    m_lists.setLoading(channelId, loading);
 }
 
 void ChannelMessageStore::setReplyTarget(const QString &channelId, const QJsonObject &message)
@@ -115,7 +71,7 @@ void ChannelMessageStore::setJumpLoading(bool jumpLoading)
 
 void ChannelMessageStore::reset()
 {
-    m_lists.reset();
+    resetMessages();
     m_replyTargets.clear();
     emit replyTargetsChanged();
     clearPendingJumpTarget();

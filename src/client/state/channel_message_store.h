@@ -24,12 +24,8 @@ public:
 };
 
 // Loaded messages of server text channels, their paging, reply targets and jumps.
-class ChannelMessageStore : public QObject {
+class ChannelMessageStore : public MessageLists {
     Q_OBJECT
-    Q_PROPERTY(mirvane::RecordListMap messages READ messages NOTIFY messagesChanged)
-    Q_PROPERTY(mirvane::FlagMap hasMore READ hasMore NOTIFY hasMoreChanged)
-    Q_PROPERTY(mirvane::TextMap oldestId READ oldestId NOTIFY oldestIdChanged)
-    Q_PROPERTY(mirvane::FlagMap loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(mirvane::RecordMap replyTargets READ replyTargets NOTIFY replyTargetsChanged)
     Q_PROPERTY(QVariant pendingJumpTarget READ pendingJumpTargetValue NOTIFY pendingJumpTargetChanged)
     Q_PROPERTY(QString highlightedMessageId READ highlightedMessageId NOTIFY highlightedMessageIdChanged)
@@ -37,14 +33,6 @@ class ChannelMessageStore : public QObject {
 public:
     explicit ChannelMessageStore(QObject *parent = nullptr);
 
-    // The lists themselves, for list models and per-channel reads.
-    MessageLists &lists() { return m_lists; }
-    const MessageLists &lists() const { return m_lists; }
-
-    const RecordListMap &messages() const { return m_lists.messages(); }
-    const FlagMap &hasMore() const { return m_lists.hasMore(); }
-    const TextMap &oldestId() const { return m_lists.oldestId(); }
-    const FlagMap &loading() const { return m_lists.loading(); }
     // A missing entry means no reply target.
     const RecordMap &replyTargets() const { return m_replyTargets; }
     const std::optional<JumpTarget> &pendingJumpTarget() const { return m_pendingJumpTarget; }
@@ -52,17 +40,10 @@ public:
     QString highlightedMessageId() const { return m_highlightedMessageId; }
     bool jumpLoading() const { return m_jumpLoading; }
 
-    Q_INVOKABLE void setMessages(const QString &channelId, const mirvane::RecordList &messages, bool hasMore,
-                                 const QString &oldestId);
-    Q_INVOKABLE void prependMessages(const QString &channelId, const mirvane::RecordList &messages, bool hasMore,
-                                     const QString &oldestId);
-    Q_INVOKABLE void appendMessage(const QJsonObject &message);
-    Q_INVOKABLE void updateMessage(const QJsonObject &message);
-    Q_INVOKABLE void setMessageReactions(const QString &channelId, const QString &messageId,
-                                         const QJsonArray &reactions);
-    Q_INVOKABLE void deleteMessage(const QString &channelId, const QString &messageId);
+    // Besides the shared message actions:
+    using MessageLists::setMessageReactions;
+    // Messages, replies to the user and reply targets by the user.
     Q_INVOKABLE void updateAuthorProfile(const QString &userId, const QJsonObject &partial);
-    Q_INVOKABLE void setLoading(const QString &channelId, bool loading);
     Q_INVOKABLE void setReplyTarget(const QString &channelId, const QJsonObject &message);
     Q_INVOKABLE void clearReplyTarget(const QString &channelId);
     void queueJumpTarget(const JumpTarget &target);
@@ -72,17 +53,12 @@ public:
     Q_INVOKABLE void reset();
 
 signals:
-    void messagesChanged();
-    void hasMoreChanged();
-    void oldestIdChanged();
-    void loadingChanged();
     void replyTargetsChanged();
     void pendingJumpTargetChanged();
     void highlightedMessageIdChanged();
     void jumpLoadingChanged();
 
 private:
-    MessageLists m_lists;
     RecordMap m_replyTargets;
     std::optional<JumpTarget> m_pendingJumpTarget;
     QString m_highlightedMessageId;

@@ -45,13 +45,7 @@ bool applyUserProfileToSummary(QJsonObject &summary, const QString &userId, cons
     return changed;
 }
 
-ConversationStore::ConversationStore(QObject *parent) : QObject(parent), m_lists(QStringLiteral("conversationId"))
-{
-    connect(&m_lists, &MessageLists::messagesChanged, this, &ConversationStore::messagesChanged);
-    connect(&m_lists, &MessageLists::hasMoreChanged, this, &ConversationStore::hasMoreChanged);
-    connect(&m_lists, &MessageLists::oldestIdChanged, this, &ConversationStore::oldestIdChanged);
-    connect(&m_lists, &MessageLists::loadingChanged, this, &ConversationStore::loadingChanged);
-}
+ConversationStore::ConversationStore(QObject *parent) : MessageLists(QStringLiteral("conversationId"), parent) {}
 
 void ConversationStore::setActiveConversation(const QString &conversationId)
 {
@@ -82,37 +76,10 @@ void ConversationStore::upsertConversationSummary(const QJsonObject &summary)
     emit summariesChanged();
 }
 
-void ConversationStore::setMessages(const QString &conversationId, const RecordList &messages, bool hasMore,
-                                    const QString &oldestId)
-{
-    m_lists.setMessages(conversationId, messages, hasMore, oldestId);
-}
-
-void ConversationStore::prependMessages(const QString &conversationId, const RecordList &messages, bool hasMore,
-                                        const QString &oldestId)
-{
-    m_lists.prependMessages(conversationId, messages, hasMore, oldestId);
-}
-
-void ConversationStore::appendMessage(const QJsonObject &message)
-{
-    m_lists.appendMessage(message);
-}
-
-void ConversationStore::updateMessage(const QJsonObject &message)
-{
-    m_lists.updateMessage(message);
-}
-
 void ConversationStore::setConversationMessageReactions(const QString &conversationId, const QString &messageId,
                                                         const QJsonArray &reactions)
 {
-    m_lists.setMessageReactions(conversationId, messageId, reactions);
-}
-
-void ConversationStore::deleteMessage(const QString &conversationId, const QString &messageId)
-{
-    m_lists.deleteMessage(conversationId, messageId);
+    setMessageReactions(conversationId, messageId, reactions);
 }
 
 void ConversationStore::updateUserProfile(const QString &userId, const QJsonObject &partial)
@@ -127,17 +94,12 @@ void ConversationStore::updateUserProfile(const QString &userId, const QJsonObje
         m_summaries = std::move(summaries);
         emit summariesChanged();
     }
-    m_lists.updateAuthorProfile(userId, partial);
-}
-
-void ConversationStore::setLoading(const QString &conversationId, bool loading)
-{
-    m_lists.setLoading(conversationId, loading);
+    applyAuthorProfileToMessages(userId, partial);
 }
 
 void ConversationStore::reset()
 {
-    m_lists.reset();
+    resetMessages();
     setActiveConversation(QString());
     m_summaries.clear();
     emit summariesChanged();

@@ -194,7 +194,7 @@ void MessageLists::deleteMessage(const QString &key, const QString &messageId)
     emit messagesChanged();
 }
 
-void MessageLists::updateAuthorProfile(const QString &userId, const QJsonObject &partial)
+void MessageLists::applyAuthorProfileToMessages(const QString &userId, const QJsonObject &partial)
 {
     bool anyChanged = false;
     for (auto it = m_messages.begin(); it != m_messages.end(); ++it) {
@@ -225,7 +225,7 @@ void MessageLists::setLoading(const QString &key, bool loading)
     emit loadingChanged();
 }
 
-void MessageLists::reset()
+void MessageLists::resetMessages()
 {
     emit listAboutToBeReset(QString());
     m_messages.clear();

@@ -7,12 +7,16 @@
 
 namespace mirvane {
 
-// Loaded message lists keyed by channel or conversation, with their paging state.
-// Shared by the channel message store and the conversation store. Lists are oldest
-// first and never hold two messages with one `id`. Besides one change signal per
-// field it reports row-level changes so that list models update incrementally.
+// Loaded message lists keyed by channel or conversation, with their paging state:
+// the part the channel message store and the conversation store share. Lists are
+// oldest first and never hold two messages with one `id`. Besides one change signal
+// per field it reports row-level changes so that list models update incrementally.
 class MessageLists : public QObject {
     Q_OBJECT
+    Q_PROPERTY(mirvane::RecordListMap messages READ messages NOTIFY messagesChanged)
+    Q_PROPERTY(mirvane::FlagMap hasMore READ hasMore NOTIFY hasMoreChanged)
+    Q_PROPERTY(mirvane::TextMap oldestId READ oldestId NOTIFY oldestIdChanged)
+    Q_PROPERTY(mirvane::FlagMap loading READ loading NOTIFY loadingChanged)
 public:
     // `keyMember` is the message member naming the list: "channelId" or "conversationId".
     explicit MessageLists(QString keyMember, QObject *parent = nullptr);
@@ -36,15 +40,17 @@ public:
     // Older messages; those already listed are dropped.
     void prependMessages(const QString &key, const RecordList &page, bool hasMore, const QString &oldestId);
     // False when the message is already listed (or has no id or key).
-    bool appendMessage(const QJsonObject &message);
-    void updateMessage(const QJsonObject &message);
+    Q_INVOKABLE bool appendMessage(const QJsonObject &message);
+    Q_INVOKABLE void updateMessage(const QJsonObject &message);
+    Q_INVOKABLE void deleteMessage(const QString &key, const QString &messageId);
+    Q_INVOKABLE void setLoading(const QString &key, bool loading);
+
+protected:
     void setMessageReactions(const QString &key, const QString &messageId, const QJsonArray &reactions);
-    void deleteMessage(const QString &key, const QString &messageId);
     // Every message by the user takes the partial's author members; every reply to
     // the user takes its display name and avatar.
-    void updateAuthorProfile(const QString &userId, const QJsonObject &partial);
-    void setLoading(const QString &key, bool loading);
-    void reset();
+    void applyAuthorProfileToMessages(const QString &userId, const QJsonObject &partial);
+    void resetMessages();
 
 signals:
     void messagesChanged();

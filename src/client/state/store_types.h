@@ -1,4 +1,6 @@
 #pragma once
+#include "client/api/json_read.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -16,10 +18,10 @@ using FlagMap = QHash<QString, bool>;
 using TextMap = QHash<QString, QString>;
 using CountMap = QHash<QString, int>;
 
-// The text `id` of a record (empty when missing or not text).
+// The text `id` (or other id member) of a record; empty when missing or not text.
 inline QString recordId(const QJsonObject &record, QStringView key = u"id")
 {
-    return record.value(key).toString();
+    return json::text(record, key);
 }
 
 } // namespace mirvane

@@ -1,24 +1,17 @@
 #include "client/state/unread_store.h"
 
+#include "client/api/json_read.h"
+#include "client/api/record_rules.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace mirvane {
 namespace {
 
-// Negative, fractional or non-number counts are read as a whole count of at least 0.
-int unreadCountOf(const QJsonObject &readState)
-{
-    const double count = readState.value(u"unreadCount").toDouble(0);
-    if (!std::isfinite(count) || count <= 0)
-        return 0;
-    return count >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(count);
-}
-
 // Sets the marker when the state has non-empty text for it, else removes it.
 bool applyMarker(TextMap &map, const QString &channelId, const QJsonObject *state, QStringView member)
 {
-    const QString value = state ? state->value(member).toString() : QString();
+    const QString value = state ? json::text(*state, member) : QString();
     if (value.isEmpty())
         return map.remove(channelId) > 0;
     const auto it = map.constFind(channelId);
@@ -52,7 +45,7 @@ void UnreadStore::apply(const QList<std::pair<QString, const QJsonObject *>> &st
     for (const auto &[channelId, state] : states) {
         if (channelId.isEmpty())
             continue;
-        const int count = state ? unreadCountOf(*state) : 0;
+        const int count = state ? readStateUnreadCount(*state) : 0;
         if (!counts.contains(channelId) || counts.value(channelId) != count) {
             counts.insert(channelId, count);
             countsChangedNow = true;

@@ -1,5 +1,6 @@
 #include "client/state/workspace_store.h"
 
+#include "client/api/json_read.h"
 #include "client/state/record_patch.h"
 
 #include <QJsonArray>
@@ -23,32 +24,12 @@ bool patchInMap(RecordListMap &map, const QString &serverId, const QString &user
     return changed;
 }
 
-RecordList objectsOf(const QJsonValue &list)
-{
-    RecordList records;
-    const QJsonArray array = list.toArray();
-    records.reserve(array.size());
-    for (const QJsonValue &value : array) {
-        if (value.isObject())
-            records.append(value.toObject());
-    }
-    return records;
-}
-
-std::optional<QString> cursorOf(const QJsonObject &page)
-{
-    const QJsonValue cursor = page.value(u"nextCursor");
-    if (cursor.isString())
-        return cursor.toString();
-    return std::nullopt;
-}
-
 } // namespace
 
 QString firstTextChannelId(const RecordList &channels)
 {
     for (const QJsonObject &channel : channels) {
-        if (channel.value(u"type").toString() == u"text")
+        if (json::text(channel, u"type") == u"text")
             return recordId(channel);
     }
     return {};
@@ -172,14 +153,14 @@ void WorkspaceStore::setDirectoryState(const QString &serverId, MemberDirectoryS
 
 void WorkspaceStore::setMemberDirectoryPage(const QString &serverId, const QJsonObject &page)
 {
-    m_memberDirectory.insert(serverId, objectsOf(page.value(u"members")));
+    m_memberDirectory.insert(serverId, json::objects(page, u"members"));
     emit memberDirectoryChanged();
-    setDirectoryState(serverId, {cursorOf(page), false});
+    setDirectoryState(serverId, {json::optionalText(page, u"nextCursor"), false});
 }
 
 void WorkspaceStore::appendMemberDirectoryPage(const QString &serverId, const QJsonObject &page)
 {
-    const RecordList incoming = objectsOf(page.value(u"members"));
+    const RecordList incoming = json::objects(page, u"members");
     if (!incoming.isEmpty()) {
         RecordList directory = m_memberDirectory.value(serverId);
         QHash<QString, qsizetype> rowByUser;
@@ -198,7 +179,7 @@ void WorkspaceStore::appendMemberDirectoryPage(const QString &serverId, const QJ
         m_memberDirectory.insert(serverId, std::move(directory));
         emit memberDirectoryChanged();
     }
-    setDirectoryState(serverId, {cursorOf(page), false});
+    setDirectoryState(serverId, {json::optionalText(page, u"nextCursor"), false});
 }
 
 void WorkspaceStore::setMemberDirectoryLoading(const QString &serverId, bool loading)

@@ -264,7 +264,7 @@ private slots:
     void modelFollowsRowChangesWithoutResets()
     {
         ChannelMessageStore store;
-        MessageListModel model(&store.lists());
+        MessageListModel model(&store);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setKey(c1);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
