@@ -82,16 +82,19 @@ bool DesktopNotifier::shouldNotify()
 
 QCoro::Task<bool> DesktopNotifier::ensurePermission()
 {
-    if (co_await m_service.isPermissionGranted())
+    const bool granted = co_await m_service.isPermissionGranted();
+    if (granted)
         co_return true;
-    co_return co_await m_service.requestPermission();
+    const bool grantedOnRequest = co_await m_service.requestPermission();
+    co_return grantedOnRequest;
 }
 
 QCoro::Task<bool> DesktopNotifier::offer(QJsonObject item)
 {
     if (!shouldNotify())
         co_return false;
-    if (!co_await ensurePermission())
+    const bool permitted = co_await ensurePermission();
+    if (!permitted)
         co_return false;
     DesktopNotificationRequest request;
     request.title = notificationText::title(item);
@@ -100,14 +103,19 @@ QCoro::Task<bool> DesktopNotifier::offer(QJsonObject item)
     request.autoCancel = true;
     if (m_actionsAvailable)
         request.actionTypeId = actionTypeId;
-    co_return co_await m_service.show(std::move(request));
+    const bool shown = co_await m_service.show(std::move(request));
+    co_return shown;
 }
 
 QJsonObject DesktopNotifier::extraFor(const QJsonObject &item)
 {
-    QJsonObject extra{{kindKey, notificationKind}, {notificationIdKey, item.value(QStringLiteral("id"))}};
+    const auto textOrNull = [&](const QString &key) {
+        const QJsonValue value = item.value(key);
+        return value.isString() ? value : QJsonValue(QJsonValue::Null);
+    };
+    QJsonObject extra{{kindKey, notificationKind}, {notificationIdKey, textOrNull(QStringLiteral("id"))}};
     for (const QString &key : targetKeys)
-        extra.insert(key, item.value(key));
+        extra.insert(key, textOrNull(key));
     return extra;
 }
 

@@ -42,19 +42,23 @@ QCoro::Task<std::optional<QStringList>> FreedesktopNotificationService::fetchCap
     const QDBusMessage reply = co_await m_bus.asyncCall(call, callTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         co_return std::nullopt;
-    m_capabilities = reply.arguments().constFirst().toStringList();
-    co_return m_capabilities;
+    // g++ 12 moves from a member named in co_return: return a local copy.
+    const QStringList capabilities = reply.arguments().constFirst().toStringList();
+    m_capabilities = capabilities;
+    co_return capabilities;
 }
 
 QCoro::Task<bool> FreedesktopNotificationService::isPermissionGranted()
 {
-    co_return (co_await fetchCapabilities()).has_value();
+    const auto capabilities = co_await fetchCapabilities();
+    co_return capabilities.has_value();
 }
 
 QCoro::Task<bool> FreedesktopNotificationService::requestPermission()
 {
     // There is nothing to ask on this platform: granted when the service is there.
-    co_return co_await isPermissionGranted();
+    const bool granted = co_await isPermissionGranted();
+    co_return granted;
 }
 
 QCoro::Task<bool> FreedesktopNotificationService::registerActionType(QString typeId, QList<NotificationAction> actions)
@@ -77,8 +81,9 @@ QCoro::Task<bool> FreedesktopNotificationService::show(DesktopNotificationReques
             actions << action.id << action.title;
     }
     // Servers that render markup would otherwise interpret text from other users.
-    const QString body = m_capabilities.contains(QStringLiteral("body-markup")) ? escapeMarkup(request.body)
-                                                                                  : request.body;
+    QString body = request.body;
+    if (m_capabilities.contains(QStringLiteral("body-markup")))
+        body = escapeMarkup(body);
     QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("Notify"));
     call << appName << uint(0) << QString() << request.title << body << actions << QVariantMap() << int(-1);
     const QDBusMessage reply = co_await m_bus.asyncCall(call, callTimeoutMs);
