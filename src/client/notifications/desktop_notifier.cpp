@@ -1,5 +1,7 @@
 #include "client/notifications/desktop_notifier.h"
 
+#include "client/api/json_read.h"
+
 #include "client/notifications/desktop_notification_service.h"
 #include "client/notifications/notification_text.h"
 #include "client/notifications/notification_window.h"
@@ -19,12 +21,6 @@ const QString targetKeys[] = {
     QStringLiteral("friendshipId"), QStringLiteral("serverId"),  QStringLiteral("channelId"),
     QStringLiteral("messageId"),    QStringLiteral("conversationId"), QStringLiteral("conversationMessageId"),
 };
-
-std::optional<QString> textOrNone(const QJsonObject &record, const QString &key)
-{
-    const QJsonValue value = record.value(key);
-    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
-}
 
 } // namespace
 
@@ -109,13 +105,9 @@ QCoro::Task<bool> DesktopNotifier::offer(QJsonObject item)
 
 QJsonObject DesktopNotifier::extraFor(const QJsonObject &item)
 {
-    const auto textOrNull = [&](const QString &key) {
-        const QJsonValue value = item.value(key);
-        return value.isString() ? value : QJsonValue(QJsonValue::Null);
-    };
-    QJsonObject extra{{kindKey, notificationKind}, {notificationIdKey, textOrNull(QStringLiteral("id"))}};
+    QJsonObject extra{{kindKey, notificationKind}, {notificationIdKey, json::textOrNull(item, u"id")}};
     for (const QString &key : targetKeys)
-        extra.insert(key, textOrNull(key));
+        extra.insert(key, json::textOrNull(item, key));
     return extra;
 }
 
@@ -125,12 +117,12 @@ std::optional<NotificationTarget> DesktopNotifier::targetFromExtra(const QJsonOb
         return std::nullopt;
     NotificationTarget target;
     target.notificationId = extra.value(notificationIdKey).toString();
-    target.friendshipId = textOrNone(extra, targetKeys[0]);
-    target.serverId = textOrNone(extra, targetKeys[1]);
-    target.channelId = textOrNone(extra, targetKeys[2]);
-    target.messageId = textOrNone(extra, targetKeys[3]);
-    target.conversationId = textOrNone(extra, targetKeys[4]);
-    target.conversationMessageId = textOrNone(extra, targetKeys[5]);
+    target.friendshipId = json::optionalText(extra, targetKeys[0]);
+    target.serverId = json::optionalText(extra, targetKeys[1]);
+    target.channelId = json::optionalText(extra, targetKeys[2]);
+    target.messageId = json::optionalText(extra, targetKeys[3]);
+    target.conversationId = json::optionalText(extra, targetKeys[4]);
+    target.conversationMessageId = json::optionalText(extra, targetKeys[5]);
     return target;
 }
 

@@ -1,6 +1,6 @@
 #include "client/notifications/notification_text.h"
 
-#include <optional>
+#include "client/api/json_read.h"
 
 namespace mirvane::notificationText {
 
@@ -11,15 +11,7 @@ const QString fallbackText = QStringLiteral("Yeni bildirim");
 // Trimmed text, empty for absent or non-text members.
 QString trimmedText(const QJsonObject &item, const QString &key)
 {
-    return item.value(key).toString().trimmed();
-}
-
-std::optional<QString> presentText(const QJsonObject &item, const QString &key)
-{
-    const QJsonValue value = item.value(key);
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
+    return json::text(item, key).trimmed();
 }
 
 // The first `count` characters, never splitting a surrogate pair.
@@ -57,14 +49,13 @@ QString title(const QJsonObject &item)
 QString body(const QJsonObject &item)
 {
     QString prefix;
-    const QString channelName = item.value(QStringLiteral("channelName")).toString();
-    const QString conversationName = item.value(QStringLiteral("conversationName")).toString();
+    const QString channelName = json::text(item, u"channelName");
+    const QString conversationName = json::text(item, u"conversationName");
     if (!channelName.isEmpty())
         prefix = QStringLiteral("#") + channelName + QStringLiteral(": ");
     else if (!conversationName.isEmpty())
         prefix = conversationName + QStringLiteral(": ");
-    const QString text = presentText(item, QStringLiteral("body"))
-                             .value_or(presentText(item, QStringLiteral("title")).value_or(fallbackText));
+    const QString text = json::optionalText(item, u"body").value_or(json::optionalText(item, u"title").value_or(fallbackText));
     return oneLineBody(prefix + text);
 }
 

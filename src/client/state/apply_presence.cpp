@@ -1,11 +1,9 @@
 #include "client/state/apply_presence.h"
 
-#include "client/api/rest_transport.h"
+#include "client/api/user_api.h"
 #include "client/i18n/api_error_message.h"
 #include "client/state/presence.h"
 #include "client/state/presence_preference_store.h"
-
-#include <QJsonObject>
 
 namespace mirvane {
 
@@ -21,11 +19,9 @@ QCoro::Task<void> applyPresence(PresencePreferenceStore &preferences, RestTransp
     if (targets.setOwnStatus)
         targets.setOwnStatus(status);
 
-    ApiRequest request;
-    request.method = QByteArrayLiteral("PATCH");
-    request.path = QStringLiteral("/users/me");
-    request.body = QJsonObject{{QStringLiteral("status"), status}};
-    const ApiReply reply = co_await rest.send(std::move(request));
+    userApi::UserUpdate update;
+    update.status = status;
+    const ApiReply reply = co_await userApi::updateMe(rest, update);
     if (reply.ok() || !targets.showError)
         co_return;
     const ApiError &error = *reply.error;

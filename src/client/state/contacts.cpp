@@ -1,5 +1,6 @@
 #include "client/state/contacts.h"
 
+#include "client/api/json_read.h"
 #include "client/i18n/collation.h"
 #include "client/state/presence.h"
 
@@ -15,13 +16,12 @@ const QString userIdKey = QStringLiteral("userId");
 
 QString textOf(const QJsonObject &record, const QString &key)
 {
-    return record.value(key).toString();
+    return json::text(record, key);
 }
 
 QJsonValue textOrNull(const QJsonObject &record, const QString &key)
 {
-    const QJsonValue value = record.value(key);
-    return value.isString() ? value : QJsonValue(QJsonValue::Null);
+    return json::textOrNull(record, key);
 }
 
 int presenceRank(const QString &status)
@@ -48,7 +48,7 @@ QJsonObject contact(const QJsonObject &person, bool isFriend, QJsonValue directC
         {QStringLiteral("username"), textOf(person, QStringLiteral("username"))},
         {QStringLiteral("displayName"), textOf(person, QStringLiteral("displayName"))},
         {QStringLiteral("avatarUrl"), textOrNull(person, QStringLiteral("avatarUrl"))},
-        {QStringLiteral("status"), presence::normalise(textOf(person, QStringLiteral("status")))},
+        {QStringLiteral("status"), json::presence(person)},
         {QStringLiteral("directConversationId"), directConversationId},
         {QStringLiteral("friendsSince"), friendsSince},
         {QStringLiteral("isFriend"), isFriend},

@@ -1,5 +1,6 @@
 #include "client/state/friends_refresh.h"
 
+#include "client/api/friends_api.h"
 #include "client/api/http_exchange.h"
 #include "client/api/rest_client.h"
 #include "client/state/friends_store.h"
@@ -8,6 +9,7 @@ namespace mirvane {
 
 namespace {
 
+// The hub path needs the address itself: it bypasses the catalogue's session handling.
 ApiRequest overviewRequest()
 {
     ApiRequest request;
@@ -21,7 +23,7 @@ ApiRequest overviewRequest()
 QCoro::Task<QJsonObject> refreshFriendsOverview(FriendsStore &store, RestTransport &rest)
 {
     store.setOverviewLoading(true);
-    const ApiReply reply = co_await rest.send(overviewRequest());
+    const ApiReply reply = co_await friendsApi::getOverview(rest);
     const QJsonObject overview = reply.ok() && reply.body.isObject() ? reply.body.toObject() : QJsonObject();
     store.applyOverview(overview); // also clears the loading flag
     co_return overview;

@@ -1,6 +1,6 @@
 #include "client/state/friends_store.h"
 
-#include <QJsonArray>
+#include "client/api/json_read.h"
 
 namespace mirvane {
 
@@ -8,16 +8,6 @@ namespace {
 
 const QString userIdKey = QStringLiteral("userId");
 const QString userKey = QStringLiteral("user");
-
-QList<QJsonObject> objectsIn(const QJsonObject &record, const QString &key)
-{
-    QList<QJsonObject> list;
-    for (const QJsonValue &entry : record.value(key).toArray()) {
-        if (entry.isObject())
-            list.append(entry.toObject());
-    }
-    return list;
-}
 
 // Shown identity only, and only what the patch actually carries.
 bool patchIdentity(QJsonObject &record, const QJsonObject &patch)
@@ -80,13 +70,13 @@ std::optional<QJsonObject> FriendsStore::friendOf(const QString &userId) const
 
 void FriendsStore::applyOverview(const QJsonObject &overview)
 {
-    assign(m_friends, objectsIn(overview, QStringLiteral("friends")), &FriendsStore::friendsChanged);
-    assign(m_incomingRequests, objectsIn(overview, QStringLiteral("incomingRequests")),
+    assign(m_friends, json::objects(overview, u"friends"), &FriendsStore::friendsChanged);
+    assign(m_incomingRequests, json::objects(overview, u"incomingRequests"),
            &FriendsStore::incomingRequestsChanged);
-    assign(m_outgoingRequests, objectsIn(overview, QStringLiteral("outgoingRequests")),
+    assign(m_outgoingRequests, json::objects(overview, u"outgoingRequests"),
            &FriendsStore::outgoingRequestsChanged);
-    assign(m_blockedUsers, objectsIn(overview, QStringLiteral("blockedUsers")), &FriendsStore::blockedUsersChanged);
-    assign(m_blockedByUsers, objectsIn(overview, QStringLiteral("blockedByUsers")),
+    assign(m_blockedUsers, json::objects(overview, u"blockedUsers"), &FriendsStore::blockedUsersChanged);
+    assign(m_blockedByUsers, json::objects(overview, u"blockedByUsers"),
            &FriendsStore::blockedByUsersChanged);
     assign(m_overviewLoaded, true, &FriendsStore::overviewLoadedChanged);
     assign(m_overviewLoading, false, &FriendsStore::overviewLoadingChanged);

@@ -1,5 +1,7 @@
 #include "client/state/notification_store.h"
 
+#include "client/api/json_read.h"
+
 #include <QDateTime>
 #include <algorithm>
 #include <limits>
@@ -17,7 +19,7 @@ const QString conversationIdKey = QStringLiteral("conversationId");
 // Unreadable times sort as the oldest.
 qint64 createdAtMs(const QJsonObject &item)
 {
-    const QDateTime time = QDateTime::fromString(item.value(QStringLiteral("createdAt")).toString(), Qt::ISODateWithMs);
+    const QDateTime time = json::time(item, u"createdAt");
     return time.isValid() ? time.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
 }
 

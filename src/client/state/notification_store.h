@@ -1,4 +1,6 @@
 #pragma once
+#include "client/api/notification_counts.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -18,7 +20,7 @@ class NotificationStore : public QObject {
     Q_PROPERTY(int unreadCount READ unreadCount NOTIFY unreadCountChanged)
     Q_PROPERTY(bool hydrated READ hydrated NOTIFY hydratedChanged)
 public:
-    using TagCounts = QMap<QString, int>;
+    using TagCounts = ChannelTagCounts;
 
     explicit NotificationStore(QObject *parent = nullptr);
 

@@ -1,5 +1,7 @@
 #include "client/state/presence.h"
 
+#include "client/api/json_read.h"
+
 namespace mirvane::presence {
 
 bool isPresenceValue(const QString &value)
@@ -9,7 +11,7 @@ bool isPresenceValue(const QString &value)
 
 QString normalise(const QString &value)
 {
-    return isPresenceValue(value) ? value : offline;
+    return json::presence(QJsonValue(value));
 }
 
 QString labelKey(const QString &value)

@@ -1,6 +1,11 @@
+#include "client/api/notification_item.h"
+#include "client/api/recording_transport.h"
+#include "client/state/notification_centre_actions.h"
 #include "client/state/notification_store.h"
+#include "support/await_task.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -243,6 +248,76 @@ private slots:
         QCOMPARE(store.unreadCount(), 0);
         QVERIFY(!store.hydrated());
         QCOMPARE(list.count(), 1);
+    }
+
+    void centreLoad_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<int>("unread");
+        QTest::newRow("loaded") << false << QStringList{"new", "old"} << 12;
+        QTest::newRow("failed: empty centre") << true << QStringList{} << 0;
+    }
+    void centreLoad()
+    {
+        QFETCH(bool, fails);
+        QFETCH(QStringList, ids);
+        QFETCH(int, unread);
+        testing::RecordingTransport rest;
+        const QJsonObject record{{"id", "old"}, {"type", "user_tagged"}, {"isRead", false}, {"createdAt", t1}};
+        QJsonObject newer = record;
+        newer.insert("id", "new");
+        newer.insert("createdAt", t2);
+        rest.replies.insert("/notifications", ApiReply::success(QJsonObject{{"notifications", QJsonArray{record, newer}}}));
+        rest.replies.insert("/notifications/unread-count", ApiReply::success(QJsonObject{{"unreadCount", 12}}));
+        rest.replies.insert("/notifications/channel-tag-counts",
+                            fails ? ApiReply::failure(ApiError::fromReply(500, {}))
+                                  : ApiReply::success(QJsonArray{QJsonObject{{"channelId", "ch"}, {"count", 2}}}));
+        NotificationStore store;
+        QVERIFY(test::awaitTask(loadNotificationCentre(store, rest)));
+        QCOMPARE(::ids(store), ids);
+        QCOMPARE(store.unreadCount(), unread);
+        QCOMPARE(store.channelTagCounts(), (fails ? TagCounts{} : TagCounts{{"ch", 2}}));
+        QVERIFY(store.hydrated());
+        if (!fails)
+            QCOMPARE(store.notifications().first().value("type").toString(), QString("channelTag"));
+    }
+
+    void centreActionsChangeTheStoreThenTellTheService()
+    {
+        testing::RecordingTransport rest;
+        rest.hold = true; // the store must change before the service answers
+        NotificationStore store;
+        store.applyCenterSnapshot({item("a", t1, false, "ch"), item("b", t2, true, "ch"), item("c", t3, false, QString(), "conv")},
+                                  TagCounts{{"ch", 1}}, 2);
+        const auto bodies = [&] {
+            QList<QJsonValue> list;
+            for (const auto &request : rest.requests)
+                list << request.body.value_or(QJsonValue());
+            return list;
+        };
+
+        markNotificationRead(store, rest, "b"); // already read: nothing to tell
+        QVERIFY(rest.requests.isEmpty());
+        markNotificationRead(store, rest, "a");
+        QCOMPARE(store.unreadCount(), 1);
+        QVERIFY(store.channelTagCounts().isEmpty());
+        markConversationNotificationsRead(store, rest, "conv");
+        QCOMPARE(store.unreadCount(), 0);
+        markChannelNotificationsRead(store, rest, "ch");
+        markAllNotificationsRead(store, rest);
+        QCOMPARE(bodies(), (QList<QJsonValue>{QJsonObject{{"notificationIds", QJsonArray{"a"}}},
+                                              QJsonObject{{"conversationId", "conv"}},
+                                              QJsonObject{{"channelId", "ch"}},
+                                              QJsonObject{{"markAll", true}}}));
+        for (const auto &request : rest.requests)
+            QCOMPARE(request.path, QString("/notifications/read"));
+
+        // A refused call does not roll the store back.
+        rest.replies.insert("/notifications/read", ApiReply::failure(ApiError::fromReply(500, {})));
+        rest.release();
+        QTest::qWait(0);
+        QCOMPARE(store.unreadCount(), 0);
     }
 };
 
