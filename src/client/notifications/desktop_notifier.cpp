@@ -1,10 +1,8 @@
 #include "client/notifications/desktop_notifier.h"
 
 #include "client/api/json_read.h"
-
-#include "client/notifications/desktop_notification_service.h"
+#include "client/host/host_services.h"
 #include "client/notifications/notification_text.h"
-#include "client/notifications/notification_window.h"
 
 #include <QPointer>
 
@@ -24,33 +22,39 @@ const QString targetKeys[] = {
 
 } // namespace
 
-DesktopNotifier::DesktopNotifier(NotificationWindow &window, DesktopNotificationService &service, QObject *parent)
-    : QObject(parent), m_window(window), m_service(service)
+DesktopNotifier::DesktopNotifier(HostServices *host, QObject *parent) : QObject(parent), m_host(host) {}
+
+DesktopNotifier::~DesktopNotifier()
 {
+    if (m_unsubscribeFocus)
+        m_unsubscribeFocus();
+    if (m_unsubscribeActions)
+        m_unsubscribeActions();
 }
 
 QCoro::Task<void> DesktopNotifier::bootstrap()
 {
-    if (m_bootstrapped)
+    if (m_bootstrapped || !m_host)
         co_return;
     m_bootstrapped = true;
+    co_await refreshHostWindowState();
 
-    m_focus.pageFocused = m_window.pageFocused();
-    m_focus.pageVisible = m_window.pageVisible();
-    connect(&m_window, &NotificationWindow::pageFocusChanged, this, [this](bool focused) { m_focus.pageFocused = focused; });
-    connect(&m_window, &NotificationWindow::pageVisibilityChanged, this,
-            [this](bool visible) { m_focus.pageVisible = visible; });
-    refreshHostWindowState();
+    const NotificationAction open{openActionId, openActionTitle, true};
+    const NotificationActionType type{actionTypeId, {open}};
+    const QList<NotificationActionType> types{type};
+    m_actionsAvailable = co_await m_host->registerNotificationActionTypes(types);
 
-    const NotificationAction open{openActionId, openActionTitle};
-    const QList<NotificationAction> actions{open};
-    m_actionsAvailable = co_await m_service.registerActionType(actionTypeId, actions);
-    connect(&m_window, &NotificationWindow::windowFocusChanged, this,
-            [this](bool focused) { m_focus.hostFocused = focused; });
+    QPointer<DesktopNotifier> self(this);
+    m_unsubscribeFocus = m_host->onMainWindowFocusChanged([self](bool focused) {
+        if (self)
+            self->m_focus.hostFocused = focused;
+    });
     if (m_actionsAvailable) {
-        const auto subscription =
-            connect(&m_service, &DesktopNotificationService::actionPerformed, this, &DesktopNotifier::onActionPerformed);
-        if (!subscription)
+        m_unsubscribeActions = m_host->onNotificationAction([self](const QJsonObject &notification) {
+            if (self)
+                self->activate(notification);
+        });
+        if (!m_unsubscribeActions)
             m_actionsAvailable = false;
     }
 }
@@ -66,40 +70,47 @@ std::function<void()> DesktopNotifier::setActivationHandler(ActivationHandler ha
     };
 }
 
-bool DesktopNotifier::shouldNotify()
+QCoro::Task<bool> DesktopNotifier::shouldNotify()
 {
     const bool pageActive = m_focus.pageFocused && m_focus.pageVisible;
-    refreshHostWindowState();
+    if (!m_host)
+        co_return !pageActive;
+    co_await refreshHostWindowState();
     // Unknown counts as active: a failed query must not turn notifications on.
     const bool hostActive =
         m_focus.hostFocused != false && m_focus.hostVisible != false && m_focus.hostMinimized != true;
-    return !(pageActive && hostActive);
+    co_return !(pageActive && hostActive);
 }
 
 QCoro::Task<bool> DesktopNotifier::ensurePermission()
 {
-    const bool granted = co_await m_service.isPermissionGranted();
-    if (granted)
+    if (!m_host)
+        co_return false;
+    const std::optional<bool> granted = co_await m_host->isNotificationPermissionGranted();
+    if (granted.value_or(false))
         co_return true;
-    const bool grantedOnRequest = co_await m_service.requestPermission();
-    co_return grantedOnRequest;
+    const std::optional<QString> answer = co_await m_host->requestNotificationPermission();
+    co_return answer == QStringLiteral("granted");
 }
 
 QCoro::Task<bool> DesktopNotifier::offer(QJsonObject item)
 {
-    if (!shouldNotify())
+    if (!m_host)
+        co_return false;
+    const bool notify = co_await shouldNotify();
+    if (!notify)
         co_return false;
     const bool permitted = co_await ensurePermission();
     if (!permitted)
         co_return false;
-    DesktopNotificationRequest request;
-    request.title = notificationText::title(item);
-    request.body = notificationText::body(item);
-    request.extra = extraFor(item);
-    request.autoCancel = true;
+    DesktopNotification notification;
+    notification.title = notificationText::title(item);
+    notification.body = notificationText::body(item);
+    notification.extra = extraFor(item);
+    notification.autoCancel = true;
     if (m_actionsAvailable)
-        request.actionTypeId = actionTypeId;
-    const bool shown = co_await m_service.show(std::move(request));
+        notification.actionTypeId = actionTypeId;
+    const bool shown = co_await m_host->showNotification(std::move(notification));
     co_return shown;
 }
 
@@ -126,31 +137,39 @@ std::optional<NotificationTarget> DesktopNotifier::targetFromExtra(const QJsonOb
     return target;
 }
 
-void DesktopNotifier::refreshHostWindowState()
+QCoro::Task<void> DesktopNotifier::refreshHostWindowState()
 {
-    m_focus.hostFocused = m_window.isFocused();
-    m_focus.hostVisible = m_window.isVisible();
-    m_focus.hostMinimized = m_window.isMinimized();
+    const std::optional<bool> focused = co_await m_host->queryMainWindow(WindowQuery::Focused);
+    const std::optional<bool> visible = co_await m_host->queryMainWindow(WindowQuery::Visible);
+    const std::optional<bool> minimized = co_await m_host->queryMainWindow(WindowQuery::Minimized);
+    m_focus.hostFocused = focused;
+    m_focus.hostVisible = visible;
+    m_focus.hostMinimized = minimized;
 }
 
-void DesktopNotifier::bringWindowForward()
+QCoro::Task<void> DesktopNotifier::bringWindowForward()
 {
-    if (m_window.isMinimized().value_or(false))
-        m_window.unminimize();
-    m_window.show();
-    m_window.setFocus();
-    m_window.requestUserAttention();
-    refreshHostWindowState();
+    const std::optional<bool> minimized = co_await m_host->queryMainWindow(WindowQuery::Minimized);
+    if (minimized.value_or(false))
+        co_await m_host->actOnMainWindow(WindowAction::Unminimize);
+    co_await m_host->actOnMainWindow(WindowAction::Show);
+    co_await m_host->actOnMainWindow(WindowAction::SetFocus);
+    co_await m_host->actOnMainWindow(WindowAction::RequestUserAttention);
+    co_await refreshHostWindowState();
 }
 
-void DesktopNotifier::onActionPerformed(const QString &, const QJsonObject &extra)
+QCoro::Task<void> DesktopNotifier::activate(QJsonObject notification)
 {
-    const auto target = targetFromExtra(extra);
+    const auto target = targetFromExtra(json::object(notification, u"extra"));
+    // Signed out (no handler): not even the window is raised.
     if (!target || !m_handler)
-        return;
-    bringWindowForward();
-    // The handler may unregister itself while it runs.
-    const ActivationHandler handler = m_handler;
+        co_return;
+    QPointer<DesktopNotifier> self(this);
+    co_await bringWindowForward();
+    // Signing out while the window was raised empties the slot: then nothing opens.
+    if (!self || !self->m_handler)
+        co_return;
+    const ActivationHandler handler = self->m_handler; // it may unregister itself
     handler(*target);
 }
 

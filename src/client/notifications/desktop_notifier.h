@@ -9,8 +9,7 @@
 
 namespace mirvane {
 
-class DesktopNotificationService;
-class NotificationWindow;
+class HostServices;
 
 // What activating a desktop notification opens.
 struct NotificationTarget {
@@ -27,8 +26,8 @@ struct NotificationTarget {
 
 // Where the user's attention is. Host values are unknown (none) until answered.
 struct WindowFocusState {
-    bool pageFocused = false;
-    bool pageVisible = false;
+    bool pageFocused = true;
+    bool pageVisible = true;
     std::optional<bool> hostFocused;
     std::optional<bool> hostVisible;
     std::optional<bool> hostMinimized;
@@ -36,6 +35,7 @@ struct WindowFocusState {
 
 // Shows new notifications on the desktop while the user is not looking at the window,
 // and brings the window forward to open what an activated notification is about.
+// Without a host (null) nothing is ever shown.
 class DesktopNotifier : public QObject {
     Q_OBJECT
 public:
@@ -45,7 +45,8 @@ public:
 
     using ActivationHandler = std::function<void(const NotificationTarget &)>;
 
-    DesktopNotifier(NotificationWindow &window, DesktopNotificationService &service, QObject *parent = nullptr);
+    explicit DesktopNotifier(HostServices *host, QObject *parent = nullptr);
+    ~DesktopNotifier() override;
 
     // Once at start; later calls do nothing. Never fails its caller.
     QCoro::Task<void> bootstrap();
@@ -53,8 +54,8 @@ public:
     // it still holds this handler.
     std::function<void()> setActivationHandler(ActivationHandler handler);
 
-    // True unless the window is focused, visible and not minimised.
-    bool shouldNotify();
+    // True unless the page is active and the window focused, visible and not minimised.
+    QCoro::Task<bool> shouldNotify();
     QCoro::Task<bool> ensurePermission();
     // Shows a notification item on the desktop when the user is elsewhere; true when shown.
     QCoro::Task<bool> offer(QJsonObject item);
@@ -66,18 +67,24 @@ public:
     static std::optional<NotificationTarget> targetFromExtra(const QJsonObject &extra);
     static QJsonObject extraFor(const QJsonObject &item);
 
-private:
-    void refreshHostWindowState();
-    void bringWindowForward();
-    void onActionPerformed(const QString &actionId, const QJsonObject &extra);
+public slots:
+    // The client UI's own focus and visibility inside the window (both true until told).
+    void setPageFocused(bool focused) { m_focus.pageFocused = focused; }
+    void setPageVisible(bool visible) { m_focus.pageVisible = visible; }
 
-    NotificationWindow &m_window;
-    DesktopNotificationService &m_service;
+private:
+    QCoro::Task<void> refreshHostWindowState();
+    QCoro::Task<void> bringWindowForward();
+    QCoro::Task<void> activate(QJsonObject notification);
+
+    HostServices *m_host;
     WindowFocusState m_focus;
     bool m_bootstrapped = false;
     bool m_actionsAvailable = false;
     ActivationHandler m_handler;
     quint64 m_handlerGeneration = 0;
+    std::function<void()> m_unsubscribeFocus;
+    std::function<void()> m_unsubscribeActions;
 };
 
 } // namespace mirvane

@@ -22,7 +22,7 @@ QString escapeMarkup(const QString &text)
 } // namespace
 
 FreedesktopNotificationService::FreedesktopNotificationService(QDBusConnection bus, QObject *parent)
-    : DesktopNotificationService(parent), m_bus(std::move(bus))
+    : QObject(parent), m_bus(std::move(bus))
 {
     // Subscribing by service name makes the bus deliver only signals that the current
     // owner of org.freedesktop.Notifications sent.
@@ -48,50 +48,65 @@ QCoro::Task<std::optional<QStringList>> FreedesktopNotificationService::fetchCap
     co_return capabilities;
 }
 
-QCoro::Task<bool> FreedesktopNotificationService::isPermissionGranted()
+QCoro::Task<std::optional<bool>> FreedesktopNotificationService::isPermissionGranted()
 {
     const auto capabilities = co_await fetchCapabilities();
     co_return capabilities.has_value();
 }
 
-QCoro::Task<bool> FreedesktopNotificationService::requestPermission()
+QCoro::Task<std::optional<QString>> FreedesktopNotificationService::requestPermission()
 {
-    // There is nothing to ask on this platform: granted when the service is there.
-    const bool granted = co_await isPermissionGranted();
-    co_return granted;
+    const auto capabilities = co_await fetchCapabilities();
+    co_return capabilities ? QStringLiteral("granted") : QStringLiteral("denied");
 }
 
-QCoro::Task<bool> FreedesktopNotificationService::registerActionType(QString typeId, QList<NotificationAction> actions)
+QCoro::Task<bool> FreedesktopNotificationService::registerActionTypes(QList<NotificationActionType> types)
 {
     const auto capabilities = co_await fetchCapabilities();
     if (!m_subscribed || !capabilities || !capabilities->contains(QStringLiteral("actions")))
         co_return false;
-    m_actionTypes.insert(typeId, actions);
+    for (const NotificationActionType &type : types)
+        m_actionTypes.insert(type.id, type.actions);
     co_return true;
 }
 
-QCoro::Task<bool> FreedesktopNotificationService::show(DesktopNotificationRequest request)
+QCoro::Task<bool> FreedesktopNotificationService::show(DesktopNotification notification)
 {
     if (!m_bus.isConnected())
         co_return false;
     QStringList actions;
-    const auto type = m_actionTypes.constFind(request.actionTypeId);
-    if (type != m_actionTypes.cend()) {
-        for (const NotificationAction &action : *type)
+    if (notification.actionTypeId) {
+        for (const NotificationAction &action : m_actionTypes.value(*notification.actionTypeId))
             actions << action.id << action.title;
     }
     // Servers that render markup would otherwise interpret text from other users.
-    QString body = request.body;
+    QString body = notification.body;
     if (m_capabilities.contains(QStringLiteral("body-markup")))
         body = escapeMarkup(body);
     QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("Notify"));
-    call << appName << uint(0) << QString() << request.title << body << actions << QVariantMap() << int(-1);
+    call << appName << uint(0) << QString() << notification.title << body << actions << QVariantMap() << int(-1);
     const QDBusMessage reply = co_await m_bus.asyncCall(call, callTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         co_return false;
     const uint id = reply.arguments().constFirst().toUInt();
-    m_shown.insert(id, Shown{request.extra, request.autoCancel});
+    const QJsonObject shown{{QStringLiteral("title"), notification.title},
+                            {QStringLiteral("body"), notification.body},
+                            {QStringLiteral("extra"), notification.extra}};
+    m_shown.insert(id, {shown, notification.autoCancel});
     co_return true;
+}
+
+Unsubscribe FreedesktopNotificationService::onAction(std::function<void(const QJsonObject &)> callback)
+{
+    if (!m_subscribed)
+        return {};
+    const quint64 key = m_nextCallback++;
+    m_callbacks->insert(key, std::move(callback));
+    std::weak_ptr<QHash<quint64, Callback>> callbacks = m_callbacks;
+    return [callbacks, key] {
+        if (const auto alive = callbacks.lock())
+            alive->remove(key);
+    };
 }
 
 void FreedesktopNotificationService::onActionInvoked(uint id, const QString &actionKey)
@@ -99,12 +114,15 @@ void FreedesktopNotificationService::onActionInvoked(uint id, const QString &act
     const auto shown = m_shown.constFind(id);
     if (shown == m_shown.cend())
         return; // another program's notification
-    const Shown entry = *shown;
-    if (entry.autoCancel) {
+    QJsonObject notification = shown->first;
+    notification.insert(QStringLiteral("actionId"), actionKey);
+    if (shown->second) {
         m_shown.remove(id);
         closeNotification(id);
     }
-    emit actionPerformed(actionKey, entry.extra);
+    const QHash<quint64, Callback> callbacks = *m_callbacks; // a callback may unsubscribe
+    for (const Callback &callback : callbacks)
+        callback(notification);
 }
 
 void FreedesktopNotificationService::onNotificationClosed(uint id, uint)

@@ -1,42 +1,19 @@
-#include "client/notifications/desktop_notification_service.h"
 #include "client/notifications/desktop_notifier.h"
 #include "client/notifications/notification_text.h"
 #include "support/await_task.h"
-#include "support/fake_notification_window.h"
+#include "support/in_memory_host_services.h"
 
 #include <QTest>
 
 Q_DECLARE_METATYPE(std::optional<bool>)
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 using namespace mirvane;
 using namespace mirvane::test;
 
 namespace {
 
-// Records what the notifier asks of the host's notification service.
-class FakeNotificationService final : public DesktopNotificationService {
-public:
-    bool granted = true;
-    bool grantOnRequest = false;
-    bool actionsSupported = true;
-    int permissionRequests = 0;
-    QList<DesktopNotificationRequest> shown;
-
-    QCoro::Task<bool> isPermissionGranted() override { co_return granted; }
-    QCoro::Task<bool> requestPermission() override
-    {
-        ++permissionRequests;
-        granted = grantOnRequest;
-        co_return granted;
-    }
-    QCoro::Task<bool> registerActionType(QString, QList<NotificationAction>) override { co_return actionsSupported; }
-    QCoro::Task<bool> show(DesktopNotificationRequest request) override
-    {
-        shown << request;
-        co_return true;
-    }
-    void activate(const QJsonObject &extra) { emit actionPerformed(QStringLiteral("open-notification"), extra); }
-};
+using testing::InMemoryHostServices;
 
 QJsonObject mention(const QString &body = QStringLiteral("hello"))
 {
@@ -47,24 +24,26 @@ QJsonObject mention(const QString &body = QStringLiteral("hello"))
 }
 
 struct Fixture {
-    FakeNotificationWindow window;
-    FakeNotificationService service;
-    DesktopNotifier notifier{window, service};
+    InMemoryHostServices host;
+    DesktopNotifier notifier{&host};
     QList<NotificationTarget> opened;
 
-    Fixture(bool actions = true)
+    Fixture()
     {
-        service.actionsSupported = actions;
+        host.permissionGranted = true;
         QVERIFY(awaitTask(notifier.bootstrap()));
     }
-    bool offer(const QJsonObject &item)
-    {
-        const auto shown = awaitTask(notifier.offer(item));
-        return shown.value_or(false);
-    }
+    bool offer(const QJsonObject &item) { return awaitTask(notifier.offer(item)).value_or(false); }
     std::function<void()> handleActivations()
     {
         return notifier.setActivationHandler([this](const NotificationTarget &target) { opened << target; });
+    }
+    // The window as the user leaves it when closing it to the tray.
+    void hideToTray() { host.window[WindowQuery::Visible] = false; host.emitFocusChanged(false); }
+    void activate(const QJsonObject &extra)
+    {
+        host.emitNotificationAction(QJsonObject{{"title", "t"}, {"extra", extra}});
+        QTest::qWait(0);
     }
 };
 
@@ -148,49 +127,55 @@ private slots:
     void notifiesOnlyWhenTheUserIsElsewhere_data()
     {
         QTest::addColumn<bool>("pageFocused");
-        QTest::addColumn<std::optional<bool>>("focused");
-        QTest::addColumn<std::optional<bool>>("visible");
-        QTest::addColumn<std::optional<bool>>("minimized");
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<bool>("minimized");
+        QTest::addColumn<bool>("queriesFail");
         QTest::addColumn<bool>("notify");
-        const std::optional<bool> unknown;
-        QTest::newRow("focused and visible") << true << std::optional(true) << std::optional(true)
-                                             << std::optional(false) << false;
-        QTest::newRow("hidden to the tray") << true << std::optional(true) << std::optional(false)
-                                            << std::optional(false) << true;
-        QTest::newRow("minimised") << true << std::optional(true) << std::optional(true) << std::optional(true) << true;
-        QTest::newRow("in the background") << true << std::optional(false) << std::optional(true)
-                                           << std::optional(false) << true;
-        QTest::newRow("page without focus") << false << std::optional(true) << std::optional(true)
-                                            << std::optional(false) << true;
-        QTest::newRow("host queries failed") << true << unknown << unknown << unknown << false;
+        QTest::newRow("focused and visible") << true << true << true << false << false << false;
+        QTest::newRow("hidden to the tray") << true << true << false << false << false << true;
+        QTest::newRow("minimised") << true << true << true << true << false << true;
+        QTest::newRow("in the background") << true << false << true << false << false << true;
+        QTest::newRow("page without focus") << false << true << true << false << false << true;
+        // Unknown counts as active.
+        QTest::newRow("host queries failed") << true << false << false << true << true << false;
     }
     void notifiesOnlyWhenTheUserIsElsewhere()
     {
         QFETCH(bool, pageFocused);
-        QFETCH(std::optional<bool>, focused);
-        QFETCH(std::optional<bool>, visible);
-        QFETCH(std::optional<bool>, minimized);
+        QFETCH(bool, focused);
+        QFETCH(bool, visible);
+        QFETCH(bool, minimized);
+        QFETCH(bool, queriesFail);
         QFETCH(bool, notify);
         Fixture f;
-        f.window.focusedPage = pageFocused;
-        emit f.window.pageFocusChanged(pageFocused);
-        f.window.focused = focused;
-        f.window.visible = visible;
-        f.window.minimized = minimized;
-        QCOMPARE(f.notifier.shouldNotify(), notify);
+        f.notifier.setPageFocused(pageFocused);
+        f.host.window[WindowQuery::Focused] = focused;
+        f.host.window[WindowQuery::Visible] = visible;
+        f.host.window[WindowQuery::Minimized] = minimized;
+        if (queriesFail)
+            f.host.failingQueries = {WindowQuery::Focused, WindowQuery::Visible, WindowQuery::Minimized};
         QCOMPARE(f.offer(mention()), notify);
-        QCOMPARE(f.service.shown.size(), notify ? 1 : 0);
+        QCOMPARE(f.host.shown.size(), notify ? 1 : 0);
     }
 
     void shownNotificationCarriesTextExtraAndActions()
     {
         Fixture f;
-        f.window.hideToTray();
+        QCOMPARE(f.host.actionTypes.value_or(QList<NotificationActionType>()).size(), 1);
+        const NotificationActionType type = f.host.actionTypes->first();
+        QCOMPARE(type.id, QString("mirvane-notification-actions"));
+        QCOMPARE(type.actions.size(), 1);
+        QCOMPARE(type.actions.first().id, QString("open-notification"));
+        QCOMPARE(type.actions.first().title, QString("Aç"));
+        QVERIFY(type.actions.first().foreground);
+
+        f.hideToTray();
         QVERIFY(f.offer(mention(" see\nthis ")));
-        const DesktopNotificationRequest shown = f.service.shown.value(0);
+        const DesktopNotification shown = f.host.shown.value(0);
         QCOMPARE(shown.title, QString("Ada · Lab"));
         QCOMPARE(shown.body, QString("#general: see this"));
-        QCOMPARE(shown.actionTypeId, DesktopNotifier::actionTypeId);
+        QCOMPARE(shown.actionTypeId, std::optional<QString>("mirvane-notification-actions"));
         QVERIFY(shown.autoCancel);
         // Members the item lacks or holds as non-text travel as null.
         const QJsonObject extra{{"kind", "notification"},      {"notificationId", "n1"},
@@ -200,49 +185,49 @@ private slots:
         QCOMPARE(shown.extra, extra);
     }
 
-    void withoutActionSupportNoActionTypeIsAttached()
-    {
-        Fixture f(false);
-        f.window.hideToTray();
-        QVERIFY(!f.notifier.actionsAvailable());
-        QVERIFY(f.offer(mention()));
-        QVERIFY(f.service.shown.value(0).actionTypeId.isEmpty());
-    }
-
     void permission_data()
     {
-        QTest::addColumn<bool>("granted");
-        QTest::addColumn<bool>("grantOnRequest");
+        QTest::addColumn<std::optional<bool>>("granted");
+        QTest::addColumn<std::optional<QString>>("answer");
         QTest::addColumn<bool>("shown");
-        QTest::addColumn<int>("requests");
-        QTest::newRow("granted") << true << false << true << 0;
-        QTest::newRow("granted when asked") << false << true << true << 1;
-        QTest::newRow("denied") << false << false << false << 1;
+        QTest::newRow("granted") << std::optional(true) << std::optional<QString>("denied") << true;
+        QTest::newRow("granted when asked") << std::optional(false) << std::optional<QString>("granted") << true;
+        QTest::newRow("denied") << std::optional(false) << std::optional<QString>("denied") << false;
+        QTest::newRow("queries fail") << std::optional<bool>() << std::optional<QString>() << false;
     }
     void permission()
     {
-        QFETCH(bool, granted);
-        QFETCH(bool, grantOnRequest);
+        QFETCH(std::optional<bool>, granted);
+        QFETCH(std::optional<QString>, answer);
         QFETCH(bool, shown);
-        QFETCH(int, requests);
         Fixture f;
-        f.window.hideToTray();
-        f.service.granted = granted;
-        f.service.grantOnRequest = grantOnRequest;
+        f.hideToTray();
+        f.host.permissionGranted = granted;
+        f.host.permissionAnswer = answer;
         QCOMPARE(f.offer(mention()), shown);
-        QCOMPARE(f.service.shown.size(), shown ? 1 : 0);
-        QCOMPARE(f.service.permissionRequests, requests);
+        QCOMPARE(f.host.shown.size(), shown ? 1 : 0);
+    }
+
+    void withoutHostNothingIsShown()
+    {
+        DesktopNotifier notifier(nullptr);
+        QVERIFY(awaitTask(notifier.bootstrap()));
+        notifier.setPageVisible(false);
+        QVERIFY(awaitTask(notifier.shouldNotify()).value_or(false));
+        QVERIFY(!awaitTask(notifier.offer(mention())).value_or(true));
     }
 
     void activationRaisesTheWindowAndOpensTheTarget()
     {
         Fixture f;
-        f.window.hideToTray();
-        f.window.minimized = true;
+        f.hideToTray();
+        f.host.window[WindowQuery::Minimized] = true;
         f.handleActivations();
         QVERIFY(f.offer(mention()));
-        f.service.activate(f.service.shown.value(0).extra);
-        QCOMPARE(f.window.operations, (QStringList{"unminimize", "show", "setFocus", "requestUserAttention"}));
+        f.host.actions.clear();
+        f.activate(f.host.shown.value(0).extra);
+        QCOMPARE(f.host.actions, (QList<WindowAction>{WindowAction::Unminimize, WindowAction::Show, WindowAction::SetFocus,
+                                                      WindowAction::RequestUserAttention}));
         QCOMPARE(f.opened.size(), 1);
         NotificationTarget expected;
         expected.notificationId = "n1";
@@ -250,6 +235,18 @@ private slots:
         expected.channelId = "c1";
         expected.messageId = "m1";
         QCOMPARE(f.opened.value(0), expected);
+        QCOMPARE(f.notifier.focusState().hostVisible, std::optional<bool>(true));
+    }
+
+    void failedWindowOperationsStillOpenTheTarget()
+    {
+        Fixture f;
+        f.handleActivations();
+        f.host.failingQueries = {WindowQuery::Minimized};
+        f.host.failingActions = {WindowAction::Show, WindowAction::SetFocus, WindowAction::RequestUserAttention};
+        f.activate(QJsonObject{{"kind", "notification"}, {"notificationId", "n1"}});
+        QCOMPARE(f.opened.size(), 1);
+        QVERIFY(!f.host.actions.contains(WindowAction::Unminimize)); // a failed query counts as not minimised
     }
 
     void activationsThatAreNotOursDoNothing_data()
@@ -267,12 +264,12 @@ private slots:
         QFETCH(QJsonObject, extra);
         QFETCH(bool, handler);
         Fixture f;
-        f.window.minimized = true;
         if (handler)
             f.handleActivations();
-        f.service.activate(extra);
+        f.host.actions.clear();
+        f.activate(extra);
         QVERIFY(f.opened.isEmpty());
-        QVERIFY(f.window.operations.isEmpty()); // not even raised
+        QVERIFY(f.host.actions.isEmpty()); // not even raised
     }
 
     void unregisteringOnlyRemovesItsOwnHandler()
@@ -284,23 +281,22 @@ private slots:
             f.notifier.setActivationHandler([&](const NotificationTarget &target) { second << target; });
         first(); // stale: the slot holds the second handler
         const QJsonObject extra{{"kind", "notification"}, {"notificationId", "n1"}, {"serverId", 3}};
-        f.service.activate(extra);
+        f.activate(extra);
         QCOMPARE(second.size(), 1);
         QVERIFY(!second.value(0).serverId); // non-text members read as null
         QVERIFY(f.opened.isEmpty());
         unregisterSecond();
-        f.service.activate(extra);
+        f.activate(extra);
         QCOMPARE(second.size(), 1);
     }
 
-    void focusEventsUpdateTheState()
+    void hostFocusEventsAreFollowed()
     {
         Fixture f;
-        emit f.window.windowFocusChanged(false);
+        f.host.emitFocusChanged(false);
         QCOMPARE(f.notifier.focusState().hostFocused, std::optional<bool>(false));
-        emit f.window.pageVisibilityChanged(false);
-        QVERIFY(!f.notifier.focusState().pageVisible);
-        QVERIFY(awaitTask(f.notifier.bootstrap())); // a second bootstrap changes nothing
+        QVERIFY(awaitTask(f.notifier.bootstrap())); // a second bootstrap registers nothing more
+        QCOMPARE(f.host.actionTypes->size(), 1);
     }
 };
 

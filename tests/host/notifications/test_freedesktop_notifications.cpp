@@ -1,8 +1,6 @@
-#include "client/notifications/desktop_notifier.h"
 #include "host/notifications/freedesktop_notification_service.h"
 #include "host/notifications/test_notification_daemon.h"
 #include "support/await_task.h"
-#include "support/fake_notification_window.h"
 
 #include <QTest>
 
@@ -11,27 +9,33 @@ using namespace mirvane::test;
 
 namespace {
 
-QJsonObject mention(const QString &body = QStringLiteral("hello"))
-{
-    return QJsonObject{{"id", "n1"},         {"type", "channelTag"}, {"serverId", "s1"}, {"serverName", "Lab"},
-                       {"channelId", "c1"},  {"channelName", "general"}, {"actorDisplayName", "Ada"},
-                       {"body", body}};
-}
-
-// The program's side: the D-Bus service, the notifier and a window closed to the tray.
+// The program's side of the bus: the service with the action type registered and
+// every activation recorded.
 struct Client {
-    FakeNotificationWindow window;
     FreedesktopNotificationService service;
-    DesktopNotifier notifier{window, service};
-    QList<NotificationTarget> opened;
+    QList<QJsonObject> activated;
+    Unsubscribe unsubscribe;
+    bool actionsAvailable = false;
 
     Client()
     {
-        window.hideToTray();
-        notifier.setActivationHandler([this](const NotificationTarget &target) { opened << target; });
-        QVERIFY(awaitTask(notifier.bootstrap()));
+        const NotificationActionType type{"mirvane-notification-actions", {NotificationAction{"open-notification", "Aç", true}}};
+        actionsAvailable = awaitTask(service.registerActionTypes({type})).value_or(false);
+        unsubscribe = service.onAction([this](const QJsonObject &notification) { activated << notification; });
     }
-    bool offer(const QJsonObject &item) { return awaitTask(notifier.offer(item)).value_or(false); }
+    bool show(const QString &body = QStringLiteral("hello"), bool withActions = true)
+    {
+        DesktopNotification notification;
+        notification.title = "Ada · Lab";
+        notification.body = body;
+        notification.autoCancel = true;
+        notification.extra = QJsonObject{{"kind", "notification"}, {"notificationId", "n1"}};
+        if (withActions)
+            notification.actionTypeId = "mirvane-notification-actions";
+        // Permission first, as the notifier asks for it before showing.
+        const bool granted = awaitTask(service.isPermissionGranted()).value_or(std::nullopt).value_or(false);
+        return granted && awaitTask(service.show(notification)).value_or(false);
+    }
 };
 
 } // namespace
@@ -44,9 +48,10 @@ private slots:
     void noServiceMeansNoPermission()
     {
         Client client;
-        QVERIFY(!client.notifier.actionsAvailable());
-        QVERIFY(!awaitTask(client.notifier.ensurePermission()).value_or(true));
-        QVERIFY(!client.offer(mention()));
+        QVERIFY(!client.actionsAvailable);
+        QCOMPARE(awaitTask(client.service.isPermissionGranted()).value_or(std::nullopt), std::optional<bool>(false));
+        QCOMPARE(awaitTask(client.service.requestPermission()).value_or(std::nullopt), std::optional<QString>("denied"));
+        QVERIFY(!client.show());
     }
 
     void shownAndActivatedThroughTheDaemon()
@@ -54,39 +59,35 @@ private slots:
         TestNotificationDaemon daemon;
         QVERIFY(daemon.start());
         Client client;
-        QVERIFY(client.notifier.actionsAvailable());
-        QVERIFY(client.offer(mention("a\nb")));
+        QVERIFY(client.actionsAvailable);
+        QCOMPARE(awaitTask(client.service.requestPermission()).value_or(std::nullopt), std::optional<QString>("granted"));
+        QVERIFY(client.show());
         QCOMPARE(daemon.calls.size(), 1);
         const NotifyCall call = daemon.calls.first();
         QCOMPARE(call.appName, QString("Mirvane"));
         QCOMPARE(call.summary, QString("Ada · Lab"));
-        QCOMPARE(call.body, QString("#general: a b"));
+        QCOMPARE(call.body, QString("hello"));
         QCOMPARE(call.actions, (QStringList{"open-notification", "Aç"}));
         QCOMPARE(call.expireTimeout, -1);
 
         daemon.invokeAction(call.id, "open-notification");
-        QTRY_COMPARE(client.opened.size(), 1);
-        QCOMPARE(client.opened.first().notificationId, QString("n1"));
-        QCOMPARE(client.opened.first().channelId, std::optional<QString>("c1"));
-        QCOMPARE(client.window.operations, (QStringList{"show", "setFocus", "requestUserAttention"}));
-        // Dismissed once activated, and a second activation of it is no longer ours.
+        QTRY_COMPARE(client.activated.size(), 1);
+        const QJsonObject activated = client.activated.first();
+        QCOMPARE(activated.value("extra").toObject().value("notificationId").toString(), QString("n1"));
+        QCOMPARE(activated.value("actionId").toString(), QString("open-notification"));
+        // Dismissed once activated; a second activation of it is no longer ours.
         QTRY_COMPARE(daemon.closed, QList<uint>{call.id});
         daemon.invokeAction(call.id, "open-notification");
         daemon.invokeAction(call.id + 100, "open-notification"); // another program's notification
         QTest::qWait(100);
-        QCOMPARE(client.opened.size(), 1);
-    }
+        QCOMPARE(client.activated.size(), 1);
 
-    void nothingShownWhileTheWindowIsInUse()
-    {
-        TestNotificationDaemon daemon;
-        QVERIFY(daemon.start());
-        Client client;
-        client.window.focused = true;
-        client.window.visible = true;
-        emit client.window.pageVisibilityChanged(true);
-        QVERIFY(!client.offer(mention()));
-        QVERIFY(daemon.calls.isEmpty());
+        // After unsubscribing nothing more arrives.
+        QVERIFY(client.show());
+        client.unsubscribe();
+        daemon.invokeAction(daemon.calls.last().id, "open-notification");
+        QTest::qWait(100);
+        QCOMPARE(client.activated.size(), 1);
     }
 
     void daemonWithoutActionsGetsNone()
@@ -95,8 +96,8 @@ private slots:
         daemon.capabilities = QStringList{"body"};
         QVERIFY(daemon.start());
         Client client;
-        QVERIFY(!client.notifier.actionsAvailable());
-        QVERIFY(client.offer(mention()));
+        QVERIFY(!client.actionsAvailable);
+        QVERIFY(client.show());
         QVERIFY(daemon.calls.first().actions.isEmpty());
     }
 
@@ -106,9 +107,8 @@ private slots:
         daemon.capabilities << "body-markup";
         QVERIFY(daemon.start());
         Client client;
-        QVERIFY(client.offer(mention("<img src=\"http://x\"/> & <b>bold</b>")));
-        QCOMPARE(daemon.calls.first().body,
-                 QString("#general: &lt;img src=&quot;http://x&quot;/&gt; &amp; &lt;b&gt;bold&lt;/b&gt;"));
+        QVERIFY(client.show("<img src=\"http://x\"/> & <b>bold</b>"));
+        QCOMPARE(daemon.calls.first().body, QString("&lt;img src=&quot;http://x&quot;/&gt; &amp; &lt;b&gt;bold&lt;/b&gt;"));
     }
 
     void actionsFromOtherPeersAreIgnored()
@@ -116,12 +116,12 @@ private slots:
         TestNotificationDaemon daemon;
         QVERIFY(daemon.start());
         Client client;
-        QVERIFY(client.offer(mention()));
+        QVERIFY(client.show());
         // A peer that does not own the service name sends a matching signal.
         TestNotificationDaemon impostor(QStringLiteral("impostor"));
         impostor.invokeAction(daemon.calls.first().id, "open-notification");
         QTest::qWait(200);
-        QVERIFY(client.opened.isEmpty());
+        QVERIFY(client.activated.isEmpty());
     }
 };
 
