@@ -90,46 +90,23 @@ void SignInForm::setMode(const QString &mode)
         loadLegalDocuments();
 }
 
-void SignInForm::setIdentifier(const QString &value)
+void SignInForm::setIdentifier(const QString &value) { setText(m_identifier, value); }
+
+void SignInForm::setUsername(const QString &value) { setText(m_username, value.toLower()); }
+
+void SignInForm::setText(QString &field, const QString &value)
 {
-    if (value == m_identifier)
+    if (value == field)
         return;
-    m_identifier = value;
+    field = value;
     emit fieldsChanged();
 }
 
-void SignInForm::setUsername(const QString &value)
-{
-    const QString lower = value.toLower();
-    if (lower == m_username)
-        return;
-    m_username = lower;
-    emit fieldsChanged();
-}
+void SignInForm::setDisplayName(const QString &value) { setText(m_displayName, value); }
 
-void SignInForm::setDisplayName(const QString &value)
-{
-    if (value == m_displayName)
-        return;
-    m_displayName = value;
-    emit fieldsChanged();
-}
+void SignInForm::setEmail(const QString &value) { setText(m_email, value); }
 
-void SignInForm::setEmail(const QString &value)
-{
-    if (value == m_email)
-        return;
-    m_email = value;
-    emit fieldsChanged();
-}
-
-void SignInForm::setPassword(const QString &value)
-{
-    if (value == m_password)
-        return;
-    m_password = value;
-    emit fieldsChanged();
-}
+void SignInForm::setPassword(const QString &value) { setText(m_password, value); }
 
 void SignInForm::setAccepted(const QString &slug, bool accepted)
 {
@@ -217,7 +194,7 @@ QCoro::Task<std::optional<QString>> SignInForm::send()
     ApiReply reply;
     if (m_register) {
         if (const auto problem = legalProblem())
-            co_return i18n::translate(*problem);
+            co_return std::optional<QString>(i18n::translate(*problem));
         authApi::Registration registration{m_username, m_displayName.trimmed(), m_email, m_password, {}};
         for (const QJsonObject &document : std::as_const(m_documents))
             registration.acceptedLegalDocuments.append(
@@ -229,11 +206,11 @@ QCoro::Task<std::optional<QString>> SignInForm::send()
     const QJsonObject authReply = reply.body.toObject();
     if (!reply.ok() || !isAuthReply(authReply)) {
         const ApiError error = reply.error.value_or(ApiError::fromReply(200, {}));
-        co_return i18n::apiErrorMessage(error, QStringLiteral("login.error.generic"));
+        co_return std::optional<QString>(i18n::apiErrorMessage(error, QStringLiteral("login.error.generic")));
     }
     m_auth.setAuth(json::object(authReply, u"user"), json::text(authReply, u"accessToken"),
                    json::text(authReply, u"refreshToken"));
-    co_return std::nullopt;
+    co_return std::optional<QString>();
 }
 
 void SignInForm::setError(const QString &error)

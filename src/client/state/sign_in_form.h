@@ -95,6 +95,7 @@ signals:
 private:
     QCoro::Task<std::optional<QString>> send();
     std::optional<QString> legalProblem() const;
+    void setText(QString &field, const QString &value);
     void setError(const QString &error);
     void setBusy(bool busy);
     QVariantList legalDocumentsForQml() const;

@@ -11,6 +11,7 @@
 #include "support/test_tokens.h"
 
 #include <QJsonArray>
+#include <algorithm>
 #include <QTest>
 
 using namespace mirvane;

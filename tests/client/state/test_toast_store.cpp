@@ -1,6 +1,7 @@
 #include "client/state/toast_store.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
