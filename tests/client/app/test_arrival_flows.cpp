@@ -105,7 +105,7 @@ struct Fixture {
     void signIn() { auth.setAuth(test::makeAuthReply(QStringLiteral("a0"), QStringLiteral("r0")).value(QLatin1String("user")).toObject(), QStringLiteral("a0"), QStringLiteral("r0")); }
 };
 
-QString tr(const char *key) { return i18n::translate(QString::fromLatin1(key)); }
+QString text(const char *key) { return i18n::translate(QString::fromLatin1(key)); }
 
 } // namespace
 
@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(f.calls, (QStringList{QStringLiteral("upsert s1"), QStringLiteral("active s1"), QStringLiteral("join s1"),
                                        QStringLiteral("load s1"), QStringLiteral("text t1"), QStringLiteral("channel t1")}));
         QCOMPARE(f.navigation.activeWorkspace(), QStringLiteral("server"));
-        QCOMPARE(f.toastTexts(), QStringList{QStringLiteral("success:") + tr("app.invite.accepted")});
+        QCOMPARE(f.toastTexts(), QStringList{QStringLiteral("success:") + text("app.invite.accepted")});
     }
 
     void sameHandoffDeliveredTwice_data()
@@ -156,7 +156,8 @@ private slots:
         f.flows.handleLinks(links);
         QCOMPARE(f.rest.requests.size(), 1);
         f.rest.release();
-        QTRY_COMPARE(f.auth.isAuthenticated(), succeeds);
+        QTRY_VERIFY(f.auth.isAuthenticated() || !f.toasts.toasts().isEmpty());
+        QCOMPARE(f.auth.isAuthenticated(), succeeds);
         f.rest.hold = false;
 
         QVERIFY(test::awaitTask(f.flows.handleLinks(links)));
@@ -174,7 +175,7 @@ private slots:
                               ApiReply::success(QJsonObject{{QStringLiteral("user"), QJsonObject{}}}));
         QVERIFY(test::awaitTask(f.flows.runHandoff(QStringLiteral("X"))));
         QVERIFY(!f.auth.isAuthenticated());
-        QCOMPARE(f.toastTexts(), QStringList{QStringLiteral("error:") + tr("app.handoff.failed")});
+        QCOMPARE(f.toastTexts(), QStringList{QStringLiteral("error:") + text("app.handoff.failed")});
     }
 
     void pendingInviteJoinedOnceAtSignIn()
@@ -217,14 +218,14 @@ private slots:
         QTest::newRow("already a member opens the server")
             << QByteArray("invites.already_member") << true
             << QStringList{QStringLiteral("POST /invites/Y/join"), QStringLiteral("GET /invites/Y"), QStringLiteral("GET /servers/s9")}
-            << QStringLiteral("info:") + tr("app.invite.alreadyOpened") << true;
+            << QStringLiteral("info:") + text("app.invite.alreadyOpened") << true;
         QTest::newRow("already a member but lookup fails")
             << QByteArray("invites.already_member") << false
             << QStringList{QStringLiteral("POST /invites/Y/join"), QStringLiteral("GET /invites/Y")}
-            << QStringLiteral("error:") + tr("errors.api.invites.already_member") << false;
+            << QStringLiteral("error:") + text("errors.api.invites.already_member") << false;
         QTest::newRow("other failure uses the fallback")
             << QByteArray("some.unknown_code") << true << QStringList{QStringLiteral("POST /invites/Y/join")}
-            << QStringLiteral("error:") + tr("app.invite.openFailed") << false;
+            << QStringLiteral("error:") + text("app.invite.openFailed") << false;
     }
     void joinFailures()
     {

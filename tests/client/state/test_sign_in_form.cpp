@@ -51,7 +51,7 @@ struct Fixture {
     }
 };
 
-QString tr(const char *key) { return i18n::translate(QString::fromLatin1(key)); }
+QString text(const char *key) { return i18n::translate(QString::fromLatin1(key)); }
 
 } // namespace
 
@@ -143,8 +143,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("accept");
         QTest::addColumn<QString>("error");
-        QTest::newRow("nothing accepted") << QStringList{} << tr("login.error.legalAcceptanceRequired");
-        QTest::newRow("one of two") << QStringList{"terms"} << tr("login.error.legalAcceptanceRequired");
+        QTest::newRow("nothing accepted") << QStringList{} << text("login.error.legalAcceptanceRequired");
+        QTest::newRow("one of two") << QStringList{"terms"} << text("login.error.legalAcceptanceRequired");
         QTest::newRow("all accepted") << QStringList{"terms", "privacy"} << QString();
     }
     void registrationSubmit()
@@ -181,7 +181,7 @@ private slots:
         QTRY_VERIFY(!f.form.legalLoading());
         QVERIFY(!f.form.legalError().isEmpty());
         QVERIFY(test::awaitTask(f.form.submit()));
-        QCOMPARE(f.form.error(), tr("login.error.legalLoadingRetry"));
+        QCOMPARE(f.form.error(), text("login.error.legalLoadingRetry"));
         QCOMPARE(f.rest.requests.size(), 1); // nothing registered
     }
 
@@ -190,10 +190,10 @@ private slots:
         QTest::addColumn<ApiReply>("reply");
         QTest::addColumn<QString>("error");
         QTest::newRow("service code") << ApiReply::failure(ApiError::fromReply(401, R"({"code":"auth.invalid_credentials"})"))
-                                      << tr("errors.api.auth.invalid_credentials");
+                                      << text("errors.api.auth.invalid_credentials");
         QTest::newRow("unknown code") << ApiReply::failure(ApiError::fromReply(500, R"({"code":"x.y"})"))
-                                      << tr("login.error.generic");
-        QTest::newRow("reply without tokens") << ApiReply::success(QJsonObject{}) << tr("login.error.generic");
+                                      << text("login.error.generic");
+        QTest::newRow("reply without tokens") << ApiReply::success(QJsonObject{}) << text("login.error.generic");
         QTest::newRow("success") << ApiReply::success(test::makeAuthReply(QStringLiteral("a1"), QStringLiteral("r1"))) << QString();
     }
     void signInErrors()
