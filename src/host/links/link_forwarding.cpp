@@ -75,14 +75,15 @@ LinkReceiver::~LinkReceiver() = default;
 
 bool LinkReceiver::listen(const QString &socketName)
 {
+    // Listening would replace a live instance's socket, so ask first; a name nobody
+    // answers on was left by a crashed instance and is taken over.
+    if (someoneListens(socketName))
+        return false;
+    QLocalServer::removeServer(socketName);
     if (m_server->listen(socketName))
         return true;
-    if (m_server->serverError() != QAbstractSocket::AddressInUseError || someoneListens(socketName)) {
-        qCWarning(lcForward) << "link socket not available:" << m_server->errorString();
-        return false;
-    }
-    QLocalServer::removeServer(socketName);
-    return m_server->listen(socketName);
+    qCWarning(lcForward) << "link socket not available:" << m_server->errorString();
+    return false;
 }
 
 void LinkReceiver::accept()

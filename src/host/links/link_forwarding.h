@@ -27,7 +27,6 @@ public:
     ~LinkReceiver() override;
 
     // False when another live instance already listens there (or listening fails).
-    // A name left behind by a crashed instance is taken over.
     bool listen(const QString &socketName = linkSocketName());
 
 signals:
