@@ -3,6 +3,9 @@
 #include "host/app_context.h"
 #include "host/host.h"
 #include "host/large_stack_thread.h"
+#include "host/links/deep_link_service.h"
+#include "host/links/desktop_entry.h"
+#include "host/links/link_forwarding.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -43,6 +46,15 @@ int run(int argc, char **argv)
     QApplication::setDesktopFileName(context->identifier);
     // The window only hides on close; the process ends from the tray's quit item.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // A launch carrying links hands them to the running instance and ends; without
+    // links, or with nobody to take them, this process starts as usual.
+    const QStringList startLinks = DeepLinkService::linksFromArguments(arguments);
+    if (!startLinks.isEmpty() && forwardLinksToRunningInstance(startLinks))
+        return 0;
+    installDesktopEntry(QCoreApplication::applicationFilePath());
+    LinkReceiver linkReceiver;
+    linkReceiver.listen();
 
     // Host services (deep links, notifications, shortcuts, autostart, updater) are set up
     // in that order before the host opens its window.

@@ -1,0 +1,40 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QLocalServer;
+
+namespace mirvane {
+
+// The local socket name the running instance listens on: one per user (inside the
+// user's runtime directory when there is one).
+QString linkSocketName();
+
+// Hands links to the running instance. True when it took them; false when no
+// instance answered (the caller then starts normally).
+bool forwardLinksToRunningInstance(const QStringList &links, const QString &socketName = linkSocketName(),
+                                   int timeoutMs = 3000);
+
+// The running instance's end: receives links that later launches forward.
+class LinkReceiver : public QObject {
+    Q_OBJECT
+public:
+    // Longest message accepted from one connection; a link list is far shorter.
+    static constexpr qint64 maxMessageBytes = 64 * 1024;
+
+    explicit LinkReceiver(QObject *parent = nullptr);
+    ~LinkReceiver() override;
+
+    // False when another live instance already listens there (or listening fails).
+    bool listen(const QString &socketName = linkSocketName());
+
+signals:
+    void linksReceived(const QStringList &links);
+
+private:
+    void accept();
+    QLocalServer *m_server;
+};
+
+} // namespace mirvane
