@@ -7,15 +7,9 @@
 
 #include <QCoroTask>
 
-namespace mirvane {
+#include "client/state/jump_target.h"
 
-// A message to scroll to once its channel has loaded.
-struct JumpTarget {
-    QString serverId;
-    QString channelId;
-    QString messageId;
-    QString source; // "notification"
-};
+namespace mirvane {
 
 // What opening a server or a notification's target needs from the workspace,
 // message and conversation stores and the hub. Unset hooks do nothing.

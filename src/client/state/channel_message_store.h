@@ -1,4 +1,5 @@
 #pragma once
+#include "client/state/jump_target.h"
 #include "client/state/message_lists.h"
 
 #include <QObject>
@@ -6,22 +7,6 @@
 #include <optional>
 
 namespace mirvane {
-
-// A message to scroll to once its channel is shown.
-struct JumpTarget {
-    Q_GADGET
-    Q_PROPERTY(QString serverId MEMBER serverId)
-    Q_PROPERTY(QString channelId MEMBER channelId)
-    Q_PROPERTY(QString messageId MEMBER messageId)
-    Q_PROPERTY(QString source MEMBER source)
-public:
-    QString serverId;
-    QString channelId;
-    QString messageId;
-    QString source; // e.g. "notification"
-
-    friend bool operator==(const JumpTarget &, const JumpTarget &) = default;
-};
 
 // Loaded messages of server text channels, their paging, reply targets and jumps.
 class ChannelMessageStore : public MessageLists {
