@@ -8,7 +8,7 @@ Rectangle {
     id: gallery
 
     width: 1180
-    height: 760
+    height: grid.y + grid.height + Theme.spacing.xl
     color: Theme.background
 
     component SectionTitle: Text {
@@ -65,6 +65,7 @@ Rectangle {
     }
 
     GridLayout {
+        id: grid
         anchors { top: heading.bottom; left: parent.left; right: parent.right; margins: Theme.spacing.xl }
         columns: 3
         columnSpacing: Theme.spacing.lg
@@ -154,6 +155,44 @@ Rectangle {
             MvProgressBar { width: parent.width; indeterminate: true; label: "Loading" }
             MvToast { text: "Status could not be updated."; kind: "error"; closeLabel: "Close" }
             MvToast { text: "Invite link copied."; kind: "success"; closeLabel: "Close" }
+        }
+
+        Card {
+            title: "Type & colour"
+            Layout.columnSpan: 3
+            Row {
+                spacing: Theme.spacing.xl
+                Repeater {
+                    model: [["Display", Theme.fontSize.xxl, Font.DemiBold], ["Title", Theme.fontSize.xl, Font.DemiBold],
+                            ["Heading", Theme.fontSize.lg, Font.DemiBold], ["Body", Theme.fontSize.md, Font.Normal],
+                            ["Caption", Theme.fontSize.sm, Font.Normal], ["Label", Theme.fontSize.xs, Font.Bold]]
+                    Text {
+                        required property var modelData
+                        anchors.bottom: parent.bottom
+                        text: modelData[0]
+                        color: Theme.textPrimary
+                        font.family: Theme.fontFamily
+                        font.pixelSize: modelData[1]
+                        font.weight: modelData[2]
+                    }
+                }
+            }
+            Row {
+                spacing: Theme.spacing.sm
+                Repeater {
+                    model: [Theme.background, Theme.surface, Theme.surfaceRaised, Theme.surfaceOverlay, Theme.borderStrong,
+                            Theme.textMuted, Theme.textSecondary, Theme.textPrimary, Theme.accent, Theme.accentStrong,
+                            Theme.success, Theme.warning, Theme.danger]
+                    Rectangle {
+                        required property color modelData
+                        width: 56; height: 32
+                        radius: Theme.radius.md
+                        color: modelData
+                        border.width: 1
+                        border.color: Theme.border
+                    }
+                }
+            }
         }
     }
 

@@ -30,6 +30,14 @@ Item {
     }
     SignalSpy { id: itemTriggered; target: firstItem; signalName: "triggered" }
 
+    MvChip { id: chip; x: 20; y: 300; text: "design"; removable: true }
+    SignalSpy { id: chipRemoved; target: chip; signalName: "removeRequested" }
+
+    TitleButton { id: titleButton; x: 200; y: 300; height: 36; label: "Close"; glyph: "close" }
+    SignalSpy { id: titleClicks; target: titleButton; signalName: "clicked" }
+
+    MvToastHost { id: toasts; timeout: 200; maximum: 2 }
+
     TestCase {
         name: "Components"
         when: windowShown
@@ -229,6 +237,39 @@ Item {
         function test_presence_display(data) {
             verify(Qt.colorEqual(Theme.presenceColor(data.value), data.colour))
             compare(Theme.presenceLabelKey(data.value), data.key)
+        }
+
+        function test_chip_toggles_and_removes_by_keyboard() {
+            chip.checkable = true
+            chip.checked = false
+            chip.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            verify(chip.checked)
+            keyClick(Qt.Key_Space)
+            verify(!chip.checked)
+            keyClick(Qt.Key_Delete)
+            keyClick(Qt.Key_Backspace)
+            compare(chipRemoved.count, 2)
+            chip.removable = false
+            keyClick(Qt.Key_Delete)
+            compare(chipRemoved.count, 2)
+        }
+
+        function test_title_button_works_from_keyboard() {
+            titleButton.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            keyClick(Qt.Key_Space)
+            compare(titleClicks.count, 2)
+        }
+
+        function test_toasts_stack_up_to_the_maximum_and_expire() {
+            toasts.show("one", "info")
+            toasts.show("two", "error")
+            toasts.show("three")
+            compare(toasts.count, 2)
+            const shown = findChild(toasts, "toast")
+            verify(shown !== null)
+            tryCompare(toasts, "count", 0, 2000)
         }
     }
 }
