@@ -140,6 +140,38 @@ Rectangle {
                 MvBadge { count: 120 }
                 MvBadge { count: 7; muted: true }
             }
+            Repeater {
+                model: [["general", 3, false], ["design-reviews", 240, false], ["random", 12, true]]
+                Rectangle {
+                    required property var modelData
+                    required property int index
+                    width: parent.width
+                    height: Theme.control.sm + 4
+                    radius: Theme.radius.md
+                    color: index === 0 ? Theme.hoverOverlay : "transparent"
+                    MvIcon {
+                        id: hash
+                        x: Theme.spacing.sm
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "hash"
+                        size: 16
+                        color: Theme.textMuted
+                    }
+                    Text {
+                        anchors { left: hash.right; leftMargin: Theme.spacing.sm; verticalCenter: parent.verticalCenter }
+                        text: modelData[0]
+                        color: modelData[2] ? Theme.textSecondary : Theme.textPrimary
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontSize.md
+                        font.weight: modelData[2] ? Font.Normal : Font.DemiBold
+                    }
+                    MvBadge {
+                        anchors { right: parent.right; rightMargin: Theme.spacing.sm; verticalCenter: parent.verticalCenter }
+                        count: modelData[1]
+                        muted: modelData[2]
+                    }
+                }
+            }
             Flow {
                 width: parent.width
                 spacing: Theme.spacing.sm
