@@ -267,8 +267,8 @@ Item {
             toasts.show("two", "error")
             toasts.show("three")
             compare(toasts.count, 2)
-            const shown = findChild(toasts, "toast")
-            verify(shown !== null)
+            // The oldest made room for the newest.
+            compare(findChild(toasts, "toast").text, "two")
             tryCompare(toasts, "count", 0, 2000)
         }
     }
