@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs build/mirvane on a virtual display and saves screenshots to screenshots/:
 # main.png (window as started), tooltip.png (pointer on a title bar button),
-# maximised.png (after a double click on the title bar).
+# maximised.png (after a double click on the title bar), and the component gallery:
+# gallery.png (menu open) and gallery-dialog.png.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 if [ "${1:-}" != --inside ]; then
@@ -36,4 +37,12 @@ import -window root "$out/tooltip.png"
 xdotool mousemove --window "$window" 400 18 click --repeat 2 --delay 80 1
 sleep 1.5
 import -window root "$out/maximised.png"
+
+kill $pid 2>/dev/null
+gallery="$root/build/tests/client/views/test_views_gallery"
+if [ -x "$gallery" ]; then
+  MIRVANE_GALLERY_DIR="$out" QT_QPA_PLATFORM=xcb "$gallery" >/dev/null
+else
+  echo "screenshots: $gallery not built; gallery shots skipped" >&2
+fi
 echo "screenshots written to $out"

@@ -1,25 +1,43 @@
 pragma Singleton
 import QtQuick
 
-// Design tokens shared by every view.
+// Design tokens shared by every view: colours, type scale, spacing, radii, elevation, motion.
 QtObject {
     // Surfaces, darkest first.
     readonly property color background: "#0e1014"
     readonly property color titleBar: "#0a0c0f"
     readonly property color surface: "#15181e"
     readonly property color surfaceRaised: "#1c2028"
+    readonly property color surfaceOverlay: "#232833"
     readonly property color border: "#242933"
+    readonly property color borderStrong: "#343b49"
     readonly property color windowBorder: "#2e3440"
 
     readonly property color textPrimary: "#eef1f6"
     readonly property color textSecondary: "#a1a9b8"
     readonly property color textMuted: "#6c7485"
+    readonly property color textDisabled: "#4e5564"
+    readonly property color textOnAccent: "#ffffff"
 
     readonly property color accent: "#7b8cff"
+    readonly property color accentHover: "#8e9dff"
+    readonly property color accentPressed: "#6878ee"
     readonly property color accentStrong: "#a35cf6"
+    readonly property color accentSubtle: Qt.rgba(0.482, 0.549, 1, 0.16)
     readonly property color danger: "#e5484d"
+    readonly property color dangerHover: "#ec5d62"
+    readonly property color dangerText: "#ff8b8e"
+    readonly property color dangerSubtle: Qt.rgba(0.898, 0.282, 0.302, 0.16)
+    readonly property color success: "#3dd68c"
+    readonly property color successSubtle: Qt.rgba(0.239, 0.839, 0.549, 0.16)
+    readonly property color warning: "#f6c760"
+
     readonly property color hoverOverlay: Qt.rgba(1, 1, 1, 0.07)
     readonly property color pressOverlay: Qt.rgba(1, 1, 1, 0.12)
+    readonly property color focusRing: "#a8b3ff"
+    readonly property color backdrop: Qt.rgba(0.02, 0.024, 0.035, 0.66)
+    readonly property color fieldBackground: "#0f1217"
+    readonly property color badge: "#e5484d"
 
     readonly property string fontFamily: Qt.fontFamilies().indexOf("Inter") >= 0 ? "Inter" : Qt.application.font.family
 
@@ -29,6 +47,7 @@ QtObject {
         readonly property int md: 14
         readonly property int lg: 16
         readonly property int xl: 20
+        readonly property int xxl: 28
         readonly property int display: 40
     }
 
@@ -48,6 +67,56 @@ QtObject {
         readonly property int lg: 12
         readonly property int xl: 20
         readonly property int pill: 999
+    }
+
+    // Heights of interactive controls, so rows of mixed controls line up.
+    readonly property QtObject control: QtObject {
+        readonly property int sm: 28
+        readonly property int md: 36
+        readonly property int lg: 44
+    }
+
+    // Shadow depth per level: 0 flat, 1 cards, 2 menus and toasts, 3 dialogs.
+    readonly property QtObject elevation: QtObject {
+        readonly property var level1: ({ offset: 1, spread: 3, opacity: 0.28 })
+        readonly property var level2: ({ offset: 4, spread: 10, opacity: 0.38 })
+        readonly property var level3: ({ offset: 10, spread: 24, opacity: 0.5 })
+    }
+
+    readonly property QtObject motion: QtObject {
+        readonly property int fast: 90
+        readonly property int normal: 160
+        readonly property int slow: 260
+    }
+
+    // Presence display: colour per value; anything unknown reads as offline.
+    readonly property QtObject presence: QtObject {
+        readonly property color online: "#7bd3ff"
+        readonly property color idle: "#f6c760"
+        readonly property color dnd: "#ff8f8f"
+        readonly property color offline: "#8e97ab"
+    }
+
+    function presenceValue(status) {
+        return status === "online" || status === "idle" || status === "dnd" ? status : "offline"
+    }
+    function presenceColor(status) {
+        return presence[presenceValue(status)]
+    }
+    // Translation key of the presence label.
+    function presenceLabelKey(status) {
+        return "presence." + presenceValue(status)
+    }
+
+    // Background of an avatar without an image: a stable pick from a palette by id.
+    readonly property var avatarPalette: ["#5865d8", "#8b5cf6", "#d9467c", "#e0803a", "#2f9e77",
+                                          "#2b8fd6", "#c2499f", "#6e7fa3", "#3aa6a0", "#b5653a"]
+    function avatarColor(id) {
+        const s = String(id === undefined || id === null ? "" : id)
+        let h = 0
+        for (let i = 0; i < s.length; ++i)
+            h = (h * 31 + s.charCodeAt(i)) >>> 0
+        return avatarPalette[h % avatarPalette.length]
     }
 
     readonly property int titleBarHeight: 36

@@ -16,10 +16,15 @@ Item {
     Accessible.name: label
     Accessible.onPressAction: button.clicked()
 
+    activeFocusOnTab: true
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+    Keys.onSpacePressed: button.clicked()
+
     // Loaded on first hover: the controls library it needs stays out of start-up.
     Loader {
         anchors.fill: parent
-        active: mouse.containsMouse && button.label !== ""
+        active: (mouse.containsMouse || button.activeFocus) && button.label !== ""
         source: "TitleTip.qml"
         onLoaded: item.text = Qt.binding(() => button.label)
     }
@@ -28,7 +33,9 @@ Item {
         anchors.fill: parent
         color: button.destructive && mouse.containsMouse ? Theme.danger
              : mouse.pressed ? Theme.pressOverlay
-             : mouse.containsMouse ? Theme.hoverOverlay : "transparent"
+             : mouse.containsMouse || button.activeFocus ? Theme.hoverOverlay : "transparent"
+        border.width: button.activeFocus ? 2 : 0
+        border.color: Theme.focusRing
     }
 
     readonly property color glyphColor: button.destructive && mouse.containsMouse ? "#ffffff"

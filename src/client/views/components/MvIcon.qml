@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Shapes
+import Mirvane.Views
+
+// A line icon from the built-in set, drawn in any colour. Paths use a 24×24 grid.
+Item {
+    id: icon
+
+    property string name
+    property color color: Theme.textSecondary
+    property real size: 18
+    property real strokeWidth: 1.8
+
+    readonly property var paths: ({
+        "close": "M6 6 L18 18 M18 6 L6 18",
+        "plus": "M12 5 L12 19 M5 12 L19 12",
+        "check": "M5 12.5 L10 17.5 L19 7",
+        "more": "M5 12 L5.01 12 M12 12 L12.01 12 M19 12 L19.01 12",
+        "search": "M10.5 4 A6.5 6.5 0 1 1 10.49 4 M15.5 15.5 L20 20",
+        "settings": "M12 8.5 A3.5 3.5 0 1 1 11.99 8.5 M12 2.5 L12 5 M12 19 L12 21.5 M2.5 12 L5 12 M19 12 L21.5 12 M5.3 5.3 L7.1 7.1 M16.9 16.9 L18.7 18.7 M5.3 18.7 L7.1 16.9 M16.9 7.1 L18.7 5.3",
+        "bell": "M6 16 L6 11 A6 6 0 0 1 18 11 L18 16 L19.5 17.5 L4.5 17.5 Z M10 20.5 L14 20.5",
+        "chevronDown": "M6 9.5 L12 15.5 L18 9.5",
+        "chevronRight": "M9.5 6 L15.5 12 L9.5 18",
+        "hash": "M9 4 L7 20 M17 4 L15 20 M4.5 9 L20 9 M4 15 L19.5 15",
+        "user": "M12 4 A4 4 0 1 1 11.99 4 M4.5 20.5 A7.5 6 0 0 1 19.5 20.5",
+        "mic": "M12 3.5 A3 3 0 0 1 15 6.5 L15 11.5 A3 3 0 0 1 9 11.5 L9 6.5 A3 3 0 0 1 12 3.5 Z M5.5 11 A6.5 6.5 0 0 0 18.5 11 M12 17.5 L12 21",
+        "info": "M12 3 A9 9 0 1 1 11.99 3 M12 11 L12 16.5 M12 7.5 L12.01 7.5",
+        "alert": "M12 3.5 L21.5 19.5 L2.5 19.5 Z M12 10 L12 14 M12 16.8 L12.01 16.8"
+    })
+
+    implicitWidth: size
+    // Multisampled so strokes stay smooth at small sizes.
+    layer.enabled: true
+    layer.samples: 4
+    implicitHeight: size
+
+    Shape {
+        anchors.centerIn: parent
+        width: 24
+        height: 24
+        scale: icon.size / 24
+        ShapePath {
+            strokeColor: icon.color
+            strokeWidth: icon.strokeWidth
+            fillColor: "transparent"
+            capStyle: ShapePath.RoundCap
+            joinStyle: ShapePath.RoundJoin
+            PathSvg { path: icon.paths[icon.name] || "" }
+        }
+    }
+}

@@ -1,0 +1,101 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Mirvane.Views
+
+// A labelled single-line text field with an inline error under it.
+// The error text replaces the hint and turns the border red; screen readers get it as the description.
+FocusScope {
+    id: field
+
+    property string label
+    property string placeholder
+    property string hint
+    property string errorText
+    property alias text: input.text
+    property alias echoMode: input.echoMode
+    property alias maximumLength: input.maximumLength
+    property alias readOnly: input.readOnly
+    property alias inputMethodHints: input.inputMethodHints
+    property alias validator: input.validator
+    readonly property alias input: input
+    readonly property bool hasError: errorText !== ""
+
+    signal accepted()
+
+    implicitWidth: 280
+    implicitHeight: column.implicitHeight
+    activeFocusOnTab: false
+
+    Column {
+        id: column
+        width: parent.width
+        spacing: Theme.spacing.xs + 2
+
+        Text {
+            visible: field.label !== ""
+            text: field.label
+            color: field.hasError ? Theme.dangerText : Theme.textSecondary
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontSize.sm
+            font.weight: Font.DemiBold
+            font.letterSpacing: 0.2
+        }
+
+        TextField {
+            id: input
+            objectName: "input"
+            width: parent.width
+            implicitHeight: Theme.control.md + 4
+            focus: true
+            enabled: field.enabled
+            placeholderText: field.placeholder
+            placeholderTextColor: Theme.textMuted
+            color: Theme.textPrimary
+            selectionColor: Theme.accent
+            selectedTextColor: Theme.textOnAccent
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontSize.md
+            leftPadding: Theme.spacing.md
+            rightPadding: Theme.spacing.md
+            hoverEnabled: true
+            Accessible.name: field.label !== "" ? field.label : field.placeholder
+            Accessible.description: field.hasError ? field.errorText : field.hint
+            onAccepted: field.accepted()
+
+            background: Rectangle {
+                radius: Theme.radius.md
+                color: input.enabled ? Theme.fieldBackground : Theme.surface
+                border.width: input.activeFocus || field.hasError ? 2 : 1
+                border.color: field.hasError ? Theme.danger
+                            : input.activeFocus ? Theme.accent
+                            : input.hovered ? Theme.borderStrong : Theme.border
+                Behavior on border.color { ColorAnimation { duration: Theme.motion.fast } }
+            }
+        }
+
+        Row {
+            visible: field.hasError || field.hint !== ""
+            spacing: Theme.spacing.xs
+            width: parent.width
+
+            MvIcon {
+                visible: field.hasError
+                name: "alert"
+                size: 14
+                color: Theme.dangerText
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                objectName: "errorText"
+                width: parent.width - (field.hasError ? 18 : 0)
+                text: field.hasError ? field.errorText : field.hint
+                color: field.hasError ? Theme.dangerText : Theme.textMuted
+                wrapMode: Text.Wrap
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontSize.sm
+                Accessible.role: field.hasError ? Accessible.AlertMessage : Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+    }
+}
