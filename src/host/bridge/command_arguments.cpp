@@ -53,12 +53,12 @@ QString invalidArgumentError(const QString &name)
 
 std::optional<QString> validateArguments(const QList<ArgumentSpec> &specs, const QJsonObject &args)
 {
-    for (const ArgumentSpec &spec : specs) {
-        const auto it = args.constFind(spec.name);
+    for (const ArgumentSpec &argument : specs) {
+        const auto it = args.constFind(argument.name);
         if (it == args.constEnd() || it->isUndefined())
-            return missingArgumentError(spec.name);
-        if (!hasType(*it, spec.type))
-            return invalidArgumentError(spec.name);
+            return missingArgumentError(argument.name);
+        if (!hasType(*it, argument.type))
+            return invalidArgumentError(argument.name);
     }
     return std::nullopt;
 }

@@ -14,8 +14,8 @@ CommandBridge::CommandBridge(QObject *parent)
 
 bool CommandBridge::setTaskHandler(const QString &command, TaskHandler handler)
 {
-    const CommandSpec *spec = findOwnCommand(command);
-    if (!spec || spec->execution != CommandExecution::Task)
+    const CommandSpec *entry = findOwnCommand(command);
+    if (!entry || entry->execution != CommandExecution::Task)
         return false;
     m_taskHandlers.insert(command, std::move(handler));
     return true;
@@ -28,45 +28,45 @@ void CommandBridge::setTrayMenuStateSink(TrayMenuStateSink sink)
 
 QCoro::Task<CommandResult> CommandBridge::invoke(QString command, QJsonObject args)
 {
-    const CommandSpec *spec = findOwnCommand(command);
-    if (!spec)
+    const CommandSpec *entry = findOwnCommand(command);
+    if (!entry)
         co_return CommandResult::failure(unknownCommandError(command));
-    if (auto error = validateArguments(spec->arguments, args))
+    if (auto error = validateArguments(entry->arguments, args))
         co_return CommandResult::failure(*error);
-    if (spec->execution == CommandExecution::EventLoopThread)
-        co_return runOnEventLoopThread(*spec, args);
+    if (entry->execution == CommandExecution::EventLoopThread)
+        co_return runOnEventLoopThread(*entry, args);
 
     // A copy kept in this frame: the handler's closure must outlive the task it started.
     const TaskHandler handler = m_taskHandlers.value(command);
     if (!handler)
-        co_return CommandResult::failure(spec->fallbackError);
+        co_return CommandResult::failure(entry->fallbackError);
     // Every call gets a reply, also when the behaviour throws.
-    CommandResult result = CommandResult::failure(spec->fallbackError);
+    CommandResult result = CommandResult::failure(entry->fallbackError);
     try {
         result = co_await handler(std::move(args));
     } catch (...) {
-        result = CommandResult::failure(spec->fallbackError);
+        result = CommandResult::failure(entry->fallbackError);
     }
     co_return result;
 }
 
-CommandResult CommandBridge::runOnEventLoopThread(const CommandSpec &spec, const QJsonObject &args)
+CommandResult CommandBridge::runOnEventLoopThread(const CommandSpec &entry, const QJsonObject &args)
 {
     if (QThread::currentThread() == thread())
-        return syncTrayMenuState(spec, args);
+        return syncTrayMenuState(entry, args);
     CommandResult result;
     QMetaObject::invokeMethod(
-        this, [&] { result = syncTrayMenuState(spec, args); }, Qt::BlockingQueuedConnection);
+        this, [&] { result = syncTrayMenuState(entry, args); }, Qt::BlockingQueuedConnection);
     return result;
 }
 
-CommandResult CommandBridge::syncTrayMenuState(const CommandSpec &spec, const QJsonObject &args)
+CommandResult CommandBridge::syncTrayMenuState(const CommandSpec &entry, const QJsonObject &args)
 {
     if (!m_trayMenuStateSink)
-        return CommandResult::failure(spec.fallbackError);
+        return CommandResult::failure(entry.fallbackError);
     const bool applied = m_trayMenuStateSink(booleanArgument(args, QStringLiteral("isAuthenticated")),
                                              stringArgument(args, QStringLiteral("presencePreference")));
-    return applied ? CommandResult::success() : CommandResult::failure(spec.fallbackError);
+    return applied ? CommandResult::success() : CommandResult::failure(entry.fallbackError);
 }
 
 } // namespace mirvane

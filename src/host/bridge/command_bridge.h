@@ -34,8 +34,8 @@ public:
     void setTrayMenuStateSink(TrayMenuStateSink sink);
 
 private:
-    CommandResult runOnEventLoopThread(const CommandSpec &spec, const QJsonObject &args);
-    CommandResult syncTrayMenuState(const CommandSpec &spec, const QJsonObject &args);
+    CommandResult runOnEventLoopThread(const CommandSpec &entry, const QJsonObject &args);
+    CommandResult syncTrayMenuState(const CommandSpec &entry, const QJsonObject &args);
 
     QHash<QString, TaskHandler> m_taskHandlers;
     TrayMenuStateSink m_trayMenuStateSink;

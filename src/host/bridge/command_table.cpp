@@ -44,9 +44,9 @@ const QList<CommandSpec> &ownCommands()
 
 const CommandSpec *findOwnCommand(const QString &name)
 {
-    for (const CommandSpec &spec : ownCommands()) {
-        if (spec.name == name)
-            return &spec;
+    for (const CommandSpec &entry : ownCommands()) {
+        if (entry.name == name)
+            return &entry;
     }
     return nullptr;
 }

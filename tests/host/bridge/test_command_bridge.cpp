@@ -266,8 +266,8 @@ private slots:
     void theTableHoldsExactlyTheOwnCommands()
     {
         QStringList names;
-        for (const CommandSpec &spec : ownCommands())
-            names.append(spec.name);
+        for (const CommandSpec &entry : ownCommands())
+            names.append(entry.name);
         names.sort();
         QCOMPARE(names, QStringList({"check_for_app_update", "download_attachment_to_path", "install_app_update",
                                      "open_external_url", "sync_tray_menu_state", "upload_presigned_post"}));
