@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
 #include <functional>
@@ -12,6 +13,7 @@ class QQuickWindow;
 
 namespace mirvane {
 
+class HostServices;
 class KeyValueStorage;
 class SessionServices;
 class SettingsStore;
@@ -30,6 +32,11 @@ struct ClientLayerSetup {
     QVariantMap hostObjects;
     // Asks the host to rebuild the client layer; the host runs it later from the event loop.
     std::function<void()> reloadClientUi;
+    // The desktop host's services (bridge, deep links, notifications, window); null when the
+    // client runs without the host, and the client then takes its fallbacks.
+    HostServices *hostServices = nullptr;
+    // Links the process was started with, for the handoff and invite flows.
+    QStringList startLinks;
 };
 
 // The client UI: its QML engine, the root item shown in the window and the client-side
