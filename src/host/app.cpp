@@ -52,12 +52,10 @@ int run(int argc, char **argv)
     const QStringList startLinks = DeepLinkService::linksFromArguments(arguments);
     if (!startLinks.isEmpty() && forwardLinksToRunningInstance(startLinks))
         return 0;
+    // Registers the link scheme for this user; rewritten only when its text changed.
     installDesktopEntry(QCoreApplication::applicationFilePath());
-    LinkReceiver linkReceiver;
-    linkReceiver.listen();
 
-    // Host services (deep links, notifications, shortcuts, autostart, updater) are set up
-    // in that order before the host opens its window.
+    // The host sets up its services (deep links, notifications, ...) before its window.
     Host host(std::move(*context));
     if (!host.start(arguments))
         qFatal("error while running Mirvane application: the host could not start");

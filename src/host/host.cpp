@@ -1,8 +1,14 @@
 #include "host/host.h"
 
 #include "client/client_layer.h"
+#include "host/bridge/command_bridge.h"
+#include "host/bridge/host_event_bus.h"
 #include "host/content_network.h"
+#include "host/desktop_host_services.h"
 #include "host/hidden_argument.h"
+#include "host/links/deep_link_service.h"
+#include "host/links/link_forwarding.h"
+#include "host/notifications/freedesktop_notification_service.h"
 #include "host/startup_trace.h"
 #include "host/tray.h"
 #include "host/window_controls.h"
@@ -29,6 +35,8 @@ Host::Host(AppContext context, Options options)
     : m_context(std::move(context)),
       m_trayAvailable(options.trayAvailable ? std::move(options.trayAvailable)
                                             : MainWindow::TrayAvailable(&QSystemTrayIcon::isSystemTrayAvailable)),
+      m_linkSocketName(options.linkSocketName.isEmpty() ? linkSocketName() : options.linkSocketName),
+      m_quit(std::move(options.quit)),
       m_persistentStorage(options.storagePath.isEmpty() ? FileKeyValueStorage::defaultPath() : options.storagePath),
       m_networkFactory(std::make_unique<ContentNetworkFactory>(m_context.contentPolicy))
 {
@@ -39,6 +47,12 @@ Host::~Host()
     // The client UI goes first: its root item lives in the window.
     m_client.reset();
     m_tray.reset();
+    m_services.reset();
+    m_notifications.reset();
+    m_linkReceiver.reset();
+    m_deepLinks.reset();
+    m_commands.reset();
+    m_events.reset();
     m_windowControls.reset();
     m_window.reset();
 }
@@ -48,7 +62,14 @@ bool Host::start(const QStringList &arguments)
     m_window = std::make_unique<MainWindow>(m_context.window, m_trayAvailable);
     m_window->setIcon(applicationIcon());
     m_windowControls = std::make_unique<WindowControls>(m_window.get());
-    m_tray = std::make_unique<Tray>(m_window.get(), applicationIcon(), m_context.productName);
+    createServices(arguments);
+    m_tray = Tray::setupTray(m_window.get(), applicationIcon(), *m_events, m_quit);
+    if (!m_tray)
+        return false;
+    Tray *tray = m_tray.get();
+    m_commands->setTrayMenuStateSink([tray](bool isAuthenticated, const QString &presencePreference) {
+        return tray->menuState().syncTrayMenuState(isAuthenticated, presencePreference);
+    });
     createClientLayer();
     if (!m_client->rootItem())
         return false;
@@ -68,6 +89,21 @@ void Host::reloadClientUi()
     createClientLayer();
 }
 
+void Host::createServices(const QStringList &arguments)
+{
+    // In the order deep links, notifications (shortcuts, autostart and the updater follow).
+    m_events = std::make_unique<HostEventBus>();
+    m_commands = std::make_unique<CommandBridge>();
+    m_deepLinks = std::make_unique<DeepLinkService>(DeepLinkService::linksFromArguments(arguments), *m_events);
+    m_linkReceiver = std::make_unique<LinkReceiver>();
+    connect(m_linkReceiver.get(), &LinkReceiver::linksReceived, m_deepLinks.get(), &DeepLinkService::linksOpened);
+    // Without it later launches start on their own; the links still work at their start.
+    m_linkReceiver->listen(m_linkSocketName);
+    m_notifications = std::make_unique<FreedesktopNotificationService>();
+    m_services = std::make_unique<DesktopHostServices>(*m_commands, *m_events, *m_deepLinks, *m_notifications,
+                                                       m_window.get());
+}
+
 void Host::createClientLayer()
 {
     ClientLayerSetup setup;
@@ -79,6 +115,8 @@ void Host::createClientLayer()
     setup.hostObjects.insert(QStringLiteral("windowControls"), QVariant::fromValue<QObject *>(m_windowControls.get()));
     // Queued: the request comes from inside the client layer that the reload destroys.
     setup.reloadClientUi = [this] { QMetaObject::invokeMethod(this, &Host::reloadClientUi, Qt::QueuedConnection); };
+    setup.hostServices = m_services.get();
+    setup.startLinks = m_deepLinks->startLinks();
     m_client = std::make_unique<ClientLayer>(std::move(setup));
 }
 

@@ -1,0 +1,55 @@
+#pragma once
+#include "host/bridge/bridged_host_services.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QWindow;
+
+namespace mirvane {
+
+class DeepLinkService;
+class FreedesktopNotificationService;
+
+// The desktop host's HostServices: the bridge, deep links, desktop notifications over
+// D-Bus and the main window. Global shortcuts and autostart are not offered yet and
+// answer with their failure values.
+class DesktopHostServices final : public QObject, public BridgedHostServices {
+    Q_OBJECT
+public:
+    DesktopHostServices(CommandBridge &commands, HostEventBus &events, DeepLinkService &deepLinks,
+                        FreedesktopNotificationService &notifications, QWindow *mainWindow,
+                        QObject *parent = nullptr);
+
+    QCoro::Task<std::optional<QStringList>> currentDeepLinks() override;
+
+    QCoro::Task<std::optional<bool>> isNotificationPermissionGranted() override;
+    QCoro::Task<std::optional<QString>> requestNotificationPermission() override;
+    QCoro::Task<bool> showNotification(DesktopNotification notification) override;
+    QCoro::Task<bool> registerNotificationActionTypes(QList<NotificationActionType> types) override;
+    Unsubscribe onNotificationAction(std::function<void(const QJsonObject &)> callback) override;
+
+    QCoro::Task<bool> registerGlobalShortcuts(QStringList shortcuts,
+                                              std::function<void(const ShortcutEvent &)> handler) override;
+    QCoro::Task<bool> unregisterGlobalShortcuts(QStringList shortcuts) override;
+
+    QCoro::Task<std::optional<bool>> isAutostartEnabled() override;
+    QCoro::Task<bool> enableAutostart() override;
+    QCoro::Task<bool> disableAutostart() override;
+
+    QCoro::Task<std::optional<bool>> queryMainWindow(WindowQuery query) override;
+    QCoro::Task<bool> actOnMainWindow(WindowAction action) override;
+    Unsubscribe onMainWindowFocusChanged(std::function<void(bool focused)> callback) override;
+    Unsubscribe onMainWindowResized(std::function<void()> callback) override;
+
+    // Synchronous forms of the window operations (the tasks above wrap them).
+    std::optional<bool> windowAnswer(WindowQuery query) const;
+    bool applyToWindow(WindowAction action);
+
+private:
+    DeepLinkService &m_deepLinks;
+    FreedesktopNotificationService &m_notifications;
+    QPointer<QWindow> m_window;
+};
+
+} // namespace mirvane
