@@ -1,8 +1,11 @@
 // The real program on a virtual display with a window manager, with and without a tray
 // host: hidden starts, close requests and the tray click, observed through the X server.
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -57,6 +60,8 @@ class TestHostProcess : public QObject {
 
     QProcess m_tray;
     QProcess m_app;
+    // The program's per-user data (its desktop entry), away from the real home.
+    QTemporaryDir m_dataHome;
 
     void setTray(bool on)
     {
@@ -79,6 +84,7 @@ class TestHostProcess : public QObject {
         const QString program = QDir(qEnvironmentVariable("MIRVANE_BUILD_DIR")).filePath("mirvane");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("MIRVANE_TRACE_STARTUP", "1");
+        env.insert("XDG_DATA_HOME", m_dataHome.path());
         m_app.setProcessEnvironment(env);
         m_app.setProcessChannelMode(QProcess::SeparateChannels);
         m_app.start(program, arguments);
@@ -163,6 +169,29 @@ private slots:
         QCOMPARE(visible.size(), 1);
         x11("xdotool", {"mousemove", "--window", visible.first(), "4", "4", "click", "1"});
         QTRY_COMPARE(mainWindowState(pid), QStringLiteral("shown"));
+    }
+
+    void desktopEntryAtFirstStart()
+    {
+        const QString entry = QDir(m_dataHome.path()).filePath("applications/mirvane.desktop");
+        QFile::remove(entry);
+        startApp({});
+        QVERIFY(QFileInfo::exists(entry));
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.contains(QLatin1String("\nMimeType=x-scheme-handler/mirvane;\n")));
+        const QString program = QDir(qEnvironmentVariable("MIRVANE_BUILD_DIR")).filePath("mirvane");
+        QVERIFY2(text.contains(QStringLiteral("\nExec=\"%1\" %u\n").arg(QFileInfo(program).canonicalFilePath())) ||
+                     text.contains(QStringLiteral("\nExec=\"%1\" %u\n").arg(program)),
+                 qPrintable(text));
+        const QDateTime written = QFileInfo(entry).lastModified();
+        cleanup();
+
+        // A later start finds the entry as it should be and leaves it alone.
+        QTest::qWait(20);
+        startApp({});
+        QCOMPARE(QFileInfo(entry).lastModified(), written);
     }
 };
 

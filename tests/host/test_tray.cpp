@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPixmap>
 #include <QProcess>
@@ -127,6 +128,8 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         QCOMPARE(QSystemTrayIcon::isSystemTrayAvailable(), trayHostRunning());
+        // The host's warnings are off by default; they are part of what is checked here.
+        QLoggingCategory::setFilterRules(QStringLiteral("app_lib.warning=true"));
     }
 
     void menuAtStart()
@@ -183,6 +186,10 @@ private slots:
         // Start from the other sign-in state and another tick, so every change shows.
         QVERIFY(sync(*host, !isAuthenticated, QStringLiteral("idle")).ok());
 
+        if (!QStringList{"online", "idle", "dnd", "offline"}.contains(preference)) {
+            const QString warning = QStringLiteral("unknown presence preference received: \"%1\"").arg(preference);
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+        }
         const CommandResult result = sync(*host, isAuthenticated, preference);
         QVERIFY(result.ok());
         QCOMPARE(result.value, QJsonValue(QJsonValue::Null));
