@@ -21,6 +21,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 using namespace mirvane;
@@ -98,7 +99,7 @@ class TestTray : public QObject {
     int m_quits = 0;
 
     // trayAvailable: none asks the platform, as the program does.
-    std::unique_ptr<Host> startHost(std::optional<bool> trayAvailable = true)
+    std::unique_ptr<Host> startHost(std::optional<bool> trayAvailable = true, bool ownQuit = false)
     {
         QString error;
         auto context = buildAppContext(&error);
@@ -109,7 +110,8 @@ class TestTray : public QObject {
             options.trayAvailable = [available = *trayAvailable] { return available; };
         options.storagePath = m_dir.filePath(QStringLiteral("storage.json"));
         options.linkSocketName = m_dir.filePath(QStringLiteral("links"));
-        options.quit = [this] { ++m_quits; };
+        if (!ownQuit)
+            options.quit = [this] { ++m_quits; };
         auto host = std::make_unique<Host>(std::move(*context), options);
         if (!host->start({QStringLiteral("mirvane")}))
             qFatal("host did not start");
@@ -298,6 +300,19 @@ private slots:
         QSignalSpy wire(host->events(), &HostEventBus::delivered);
         QTest::qWait(50);
         QCOMPARE(wire.size(), 0);
+    }
+
+    void quitEndsTheEventLoopWithStatusZero()
+    {
+        auto host = startHost(true, true);
+        QAction *quit = host->tray()->item(trayitem::quit);
+        QTimer::singleShot(0, quit, &QAction::trigger);
+        // Were the item to do nothing, this ends the loop with another status.
+        QTimer guard; // stopped with this test, so it cannot end a later test's loops
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        guard.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 0);
     }
 
     void withATrayHostTheIconTogglesTheWindow()
