@@ -46,6 +46,8 @@ Host::~Host()
 {
     // The client UI goes first: its root item lives in the window.
     m_client.reset();
+    if (m_commands)
+        m_commands->setTrayMenuStateSink({});
     m_tray.reset();
     m_services.reset();
     m_notifications.reset();
