@@ -38,6 +38,14 @@ QCoro::Task<std::optional<QStringList>> DesktopHostServices::currentDeepLinks()
     co_return links;
 }
 
+Unsubscribe DesktopHostServices::onDeepLinksOpened(std::function<void(const QStringList &)> callback)
+{
+    Unsubscribe unsubscribe = BridgedHostServices::onDeepLinksOpened(std::move(callback));
+    if (unsubscribe)
+        m_deepLinks.releaseHeldLinks(); // delivered later from the event loop, so it reaches this one
+    return unsubscribe;
+}
+
 QCoro::Task<std::optional<bool>> DesktopHostServices::isNotificationPermissionGranted()
 {
     return m_notifications.isPermissionGranted();

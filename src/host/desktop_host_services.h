@@ -22,6 +22,8 @@ public:
                         QObject *parent = nullptr);
 
     QCoro::Task<std::optional<QStringList>> currentDeepLinks() override;
+    // The first subscriber also gets the links that arrived before it.
+    Unsubscribe onDeepLinksOpened(std::function<void(const QStringList &)> callback) override;
 
     QCoro::Task<std::optional<bool>> isNotificationPermissionGranted() override;
     QCoro::Task<std::optional<QString>> requestNotificationPermission() override;

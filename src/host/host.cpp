@@ -97,6 +97,7 @@ void Host::createServices(const QStringList &arguments)
     m_events = std::make_unique<HostEventBus>();
     m_commands = std::make_unique<CommandBridge>();
     m_deepLinks = std::make_unique<DeepLinkService>(DeepLinkService::linksFromArguments(arguments), *m_events);
+    m_deepLinks->holdLinksUntilReleased();
     m_linkReceiver = std::make_unique<LinkReceiver>();
     connect(m_linkReceiver.get(), &LinkReceiver::linksReceived, m_deepLinks.get(), &DeepLinkService::linksOpened);
     // Without it later launches start on their own; the links still work at their start.

@@ -5,6 +5,8 @@
 #include "host/bridge/host_event_bus.h"
 #include "host/bridge/host_event_payloads.h"
 
+#include <utility>
+
 namespace mirvane {
 
 DeepLinkService::DeepLinkService(QStringList startLinks, HostEventBus &events, QObject *parent)
@@ -22,9 +24,25 @@ QStringList DeepLinkService::linksFromArguments(const QStringList &arguments)
     return links;
 }
 
+void DeepLinkService::holdLinksUntilReleased()
+{
+    m_holding = true;
+}
+
+void DeepLinkService::releaseHeldLinks()
+{
+    m_holding = false;
+    const QStringList held = std::exchange(m_held, {});
+    linksOpened(held);
+}
+
 void DeepLinkService::linksOpened(const QStringList &links)
 {
-    if (!links.isEmpty())
+    if (links.isEmpty())
+        return;
+    if (m_holding)
+        m_held += links;
+    else
         m_events.send(QString(hostproto::deepLinkOpenedEvent), deepLinksPayload(links));
 }
 

@@ -18,11 +18,18 @@ public:
     // The arguments after the program name that are deep links.
     static QStringList linksFromArguments(const QStringList &arguments);
 
+    // Links opened before the client UI listens are kept back (it subscribes only after its
+    // start) and sent, as one event, by the next releaseHeldLinks(); later ones go at once.
+    void holdLinksUntilReleased();
+    void releaseHeldLinks();
+
 public slots:
     void linksOpened(const QStringList &links);
 
 private:
     QStringList m_startLinks;
+    bool m_holding = false;
+    QStringList m_held;
     HostEventBus &m_events;
 };
 

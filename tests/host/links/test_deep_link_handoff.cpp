@@ -123,6 +123,28 @@ private slots:
         QCOMPARE(awaitTask(host->services()->currentDeepLinks()).value(), std::optional<QStringList>(QStringList{}));
         stop();
     }
+
+    void linksBeforeTheClientListensAreKept()
+    {
+        auto host = startHost({QStringLiteral("mirvane")});
+        // The client UI subscribes only after its own start; a launch may come first.
+        QCOMPARE(launchSecond({QStringLiteral("mirvane://invite/early1")}), 0);
+        QCOMPARE(launchSecond({QStringLiteral("mirvane://invite/early2")}), 0);
+        QList<QStringList> opened;
+        Unsubscribe stop = host->services()->onDeepLinksOpened([&](const QStringList &l) { opened << l; });
+        QTRY_COMPARE(opened.size(), 1);
+        QCOMPARE(opened.first(), (QStringList{"mirvane://invite/early1", "mirvane://invite/early2"}));
+
+        // From then on each launch is its own event, also for a later subscriber.
+        QList<QStringList> later;
+        Unsubscribe stopLater = host->services()->onDeepLinksOpened([&](const QStringList &l) { later << l; });
+        QCOMPARE(launchSecond({QStringLiteral("mirvane://invite/late")}), 0);
+        QTRY_COMPARE(later.size(), 1);
+        QCOMPARE(later.first(), QStringList{"mirvane://invite/late"});
+        QCOMPARE(opened.size(), 2);
+        stop();
+        stopLater();
+    }
 };
 
 QTEST_MAIN(TestDeepLinkHandoff)
