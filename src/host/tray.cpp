@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWindow>
+#include <algorithm>
 
 namespace mirvane::host {
 
