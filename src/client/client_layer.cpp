@@ -1,9 +1,29 @@
 #include "client/client_layer.h"
 
+#include "client/app/app_root.h"
+#include "client/app/deep_link.h"
+#include "client/app/hub_control.h"
+#include "client/app/workspace_page.h"
+#include "client/client_services.h"
 #include "client/i18n/localization_context.h"
 #include "client/session/key_value_storage.h"
 #include "client/session/session_services.h"
+#include "client/state/auth_store.h"
+#include "client/state/conversation_store.h"
+#include "client/state/friends_store.h"
+#include "client/state/hub_status_store.h"
+#include "client/state/notification_store.h"
+#include "client/state/presence_preference_store.h"
 #include "client/state/settings_store.h"
+#include "client/state/sign_in_form.h"
+#include "client/state/social_navigation_store.h"
+#include "client/state/toast_store.h"
+#include "client/state/unread_store.h"
+#include "client/state/voice_store.h"
+#include "client/state/workspace_store.h"
+
+#include <QCoreApplication>
+#include <cstdio>
 
 #include <QPointer>
 #include <QQmlComponent>
@@ -17,6 +37,7 @@ namespace mirvane {
 ClientLayer::ClientLayer(ClientLayerSetup setup, QObject *parent)
     : QObject(parent), m_setup(std::move(setup)), m_engine(std::make_unique<QQmlEngine>())
 {
+    traceStages();
     m_engine->addImportPath(QStringLiteral(":/"));
     if (m_setup.networkFactory)
         m_engine->setNetworkAccessManagerFactory(m_setup.networkFactory);
@@ -32,6 +53,8 @@ ClientLayer::~ClientLayer()
     delete m_root;
     m_root = nullptr;
     m_engine.reset();
+    // The services hold the session's stores and transport by reference.
+    m_services.reset();
     m_session.reset();
     m_localization.reset();
     m_settings.reset();
@@ -56,6 +79,10 @@ void ClientLayer::createServices()
     SessionHooks hooks;
     hooks.reloadClientUi = m_setup.reloadClientUi;
     m_session->tokens().setHooks(std::move(hooks));
+
+    m_services = std::make_unique<ClientServices>(
+        ClientServicesSetup{*m_session, *m_setup.persistentStorage, m_setup.hostServices});
+    connect(m_services.get(), &ClientServices::stageReached, this, &ClientLayer::stageReached);
 }
 
 void ClientLayer::exposeToViews()
@@ -64,20 +91,72 @@ void ClientLayer::exposeToViews()
     QQmlContext *context = m_engine->rootContext();
     context->setContextProperty(QStringLiteral("Settings"), m_settings.get());
     context->setContextProperty(QStringLiteral("ClientLayer"), this);
+    const ClientServices &s = *m_services;
+    const QList<std::pair<const char *, QObject *>> objects{
+        {"Auth", &s.auth()},
+        {"SignIn", &s.signIn()},
+        {"Toasts", &s.toasts()},
+        {"HubStatus", &s.hubStatus()},
+        {"Hub", &s.hubControl()},
+        {"Workspace", &s.workspace()},
+        {"Unread", &s.unread()},
+        {"Notifications", &s.notifications()},
+        {"Friends", &s.friends()},
+        {"Conversations", &s.conversations()},
+        {"Voice", &s.voice()},
+        {"SocialNavigation", &s.navigation()},
+        {"PresencePreference", &s.presencePreference()},
+        {"WorkspacePage", &s.workspacePage()},
+    };
+    for (const auto &[name, object] : objects) {
+        // Owned here, never by the engine's garbage collector.
+        QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+        context->setContextProperty(QString::fromLatin1(name), object);
+    }
+}
+
+// The links the layer starts with: the host's, else (running without the host) the
+// deep links among the process arguments.
+static QStringList startLinksOf(const ClientLayerSetup &setup)
+{
+    if (setup.hostServices || !setup.startLinks.isEmpty())
+        return setup.startLinks;
+    QStringList links;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (looksLikeDeepLink(arguments.at(i)))
+            links << arguments.at(i);
+    }
+    return links;
+}
+
+// MIRVANE_TRACE_STAGES=1 writes each stage to stderr, for tests that watch the program
+// from outside. Stages carry no user data.
+void ClientLayer::traceStages()
+{
+    if (qEnvironmentVariable("MIRVANE_TRACE_STAGES") != QLatin1String("1"))
+        return;
+    connect(this, &ClientLayer::stageReached, this, [](const QString &stage) {
+        std::fprintf(stderr, "mirvane: stage %s\n", qPrintable(stage));
+        std::fflush(stderr);
+    });
 }
 
 // Reading the secret store can take a while (the service may have to start), so the first
 // frame does not wait for it; views that need the session wait for sessionReady.
 void ClientLayer::loadSession()
 {
-    auto load = [](QPointer<ClientLayer> self, SessionServices *session) -> QCoro::Task<void> {
+    auto load = [](QPointer<ClientLayer> self, SessionServices *session, QStringList links) -> QCoro::Task<void> {
         co_await session->load();
-        if (self) {
-            self->m_sessionReady = true;
-            emit self->sessionReadyChanged();
-        }
+        if (!self)
+            co_return;
+        self->m_sessionReady = true;
+        emit self->sessionReadyChanged();
+        emit self->stageReached(QStringLiteral("session-loaded"));
+        // The root starts on the loaded session: restore it, then take up the start links.
+        co_await self->m_services->start(links);
     };
-    load(QPointer<ClientLayer>(this), m_session.get());
+    load(QPointer<ClientLayer>(this), m_session.get(), startLinksOf(m_setup));
 }
 
 void ClientLayer::loadRootView()

@@ -13,6 +13,7 @@ class QQuickWindow;
 
 namespace mirvane {
 
+class ClientServices;
 class HostServices;
 class KeyValueStorage;
 class SessionServices;
@@ -56,16 +57,20 @@ public:
     SettingsStore &settings() const { return *m_settings; }
     SessionServices &session() const { return *m_session; }
     i18n::LocalizationContext &localization() const { return *m_localization; }
+    ClientServices &services() const { return *m_services; }
     bool sessionReady() const { return m_sessionReady; }
 
 signals:
     void sessionReadyChanged();
+    // The way in, one step at a time: "session-loaded", then the services' stages.
+    void stageReached(const QString &stage);
 
 private:
     void createServices();
     void exposeToViews();
     void loadRootView();
     void loadSession();
+    void traceStages();
 
     ClientLayerSetup m_setup;
     // Used when the host gives no storage (tests of the window alone).
@@ -75,6 +80,7 @@ private:
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<i18n::LocalizationContext> m_localization;
     std::unique_ptr<SessionServices> m_session;
+    std::unique_ptr<ClientServices> m_services;
     QQuickItem *m_root = nullptr;
     bool m_sessionReady = false;
 };

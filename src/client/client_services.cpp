@@ -1,0 +1,296 @@
+#include "client/client_services.h"
+
+#include "client/api/json_read.h"
+#include "client/api/server_api.h"
+#include "client/app/app_root.h"
+#include "client/app/arrival_flows.h"
+#include "client/app/deep_link.h"
+#include "client/app/hub_control.h"
+#include "client/app/voice_actions.h"
+#include "client/app/workspace_page.h"
+#include "client/notifications/desktop_notifier.h"
+#include "client/realtime/hub_service.h"
+#include "client/session/session_services.h"
+#include "client/state/apply_presence.h"
+#include "client/state/auth_store.h"
+#include "client/state/channel_message_store.h"
+#include "client/state/conversation_store.h"
+#include "client/state/friends_store.h"
+#include "client/state/hub_status_store.h"
+#include "client/state/notification_store.h"
+#include "client/state/presence_preference_store.h"
+#include "client/state/sign_in_form.h"
+#include "client/state/social_navigation_store.h"
+#include "client/state/toast_store.h"
+#include "client/state/unread_store.h"
+#include "client/state/voice_store.h"
+#include "client/state/workspace_loading.h"
+#include "client/state/workspace_store.h"
+
+#include <QPointer>
+
+namespace mirvane {
+
+namespace {
+
+// Stands in for the voice session until it exists: every operation does nothing.
+class IdleVoiceActions final : public VoiceActions {
+public:
+    QCoro::Task<void> leaveVoiceChannel() override { co_return; }
+    QCoro::Task<bool> joinVoiceChannel(QString) override { co_return false; }
+    QCoro::Task<void> syncServerVoiceMuteState(QString, bool) override { co_return; }
+    QCoro::Task<void> refreshConversationVoiceParticipants(QString) override { co_return; }
+};
+
+QCoro::Task<std::optional<QList<QJsonObject>>> loadChannels(RestTransport &rest, WorkspaceStores stores,
+                                                            QString serverId)
+{
+    const ApiResult<RecordList> loaded = co_await loadServerWorkspace(rest, stores, serverId);
+    std::optional<QList<QJsonObject>> channels;
+    if (loaded.ok())
+        channels = loaded.value;
+    co_return channels;
+}
+
+QCoro::Task<void> reloadServerList(RestTransport &rest, QPointer<WorkspaceStore> workspace)
+{
+    const ApiReply reply = co_await serverApi::getAll(rest);
+    if (workspace && reply.ok() && reply.body.isArray())
+        workspace->setServers(json::objects(reply.body));
+}
+
+QCoro::Task<void> joinServerGroup(QPointer<HubService> hub, QString serverId)
+{
+    if (hub)
+        hub->joinServer(serverId);
+    co_return;
+}
+
+QCoro::Task<void> nothing() { co_return; }
+
+QString ownUserId(const AuthStore &auth) { return auth.user() ? json::text(*auth.user(), u"id") : QString(); }
+
+} // namespace
+
+ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
+    : QObject(parent), m_session(setup.session), m_host(setup.host)
+{
+    RestClient &rest = m_session.rest();
+    m_toasts = std::make_unique<ToastStore>();
+    m_hubStatus = std::make_unique<HubStatusStore>();
+    m_auth = std::make_unique<AuthStore>(m_session.tokens(), setup.persistentStorage);
+    m_signIn = std::make_unique<SignInForm>(rest, *m_auth);
+    m_workspace = std::make_unique<WorkspaceStore>();
+    m_unread = std::make_unique<UnreadStore>();
+    m_channelMessages = std::make_unique<ChannelMessageStore>();
+    m_conversations = std::make_unique<ConversationStore>();
+    m_notifications = std::make_unique<NotificationStore>();
+    m_friends = std::make_unique<FriendsStore>();
+    m_voice = std::make_unique<VoiceStore>();
+    m_navigation = std::make_unique<SocialNavigationStore>();
+    m_presencePreference = std::make_unique<PresencePreferenceStore>(&setup.persistentStorage);
+    m_hub = std::make_unique<HubService>(m_session.tokens(), rest, *m_hubStatus);
+    m_voiceActions = std::make_unique<IdleVoiceActions>();
+    m_arrivals = std::make_unique<ArrivalFlows>(rest, *m_auth, *m_navigation, *m_toasts);
+    m_notifier = std::make_unique<DesktopNotifier>(m_host);
+    m_page = std::make_unique<WorkspacePage>(WorkspacePageDependencies{
+        rest, *m_hub, *m_workspace, *m_unread, *m_voice, *m_channelMessages, *m_conversations, *m_notifications,
+        *m_friends, *m_navigation, *m_toasts, *m_voiceActions,
+        {} // resuming a voice session after a reload comes with the voice session
+    });
+    m_hubControl = std::make_unique<HubControl>(*m_hub, *m_hubStatus);
+
+    wireSignOut();
+    wirePresence();
+    wireArrivals();
+    followSignIn();
+}
+
+ClientServices::~ClientServices()
+{
+    if (m_unregisterActivation)
+        m_unregisterActivation();
+    // The root and the page hold references into everything below them.
+    m_appRoot.reset();
+    m_hubControl.reset();
+    m_page.reset();
+}
+
+void ClientServices::wireSignOut()
+{
+    m_hub->connectSessionHooks();
+    QPointer<ClientServices> self(this);
+    SignOutSteps steps;
+    steps.leaveVoice = [self] { return self ? self->m_voiceActions->leaveVoiceChannel() : nothing(); };
+    steps.stopRealtime = [self] { return self ? self->m_hub->stopSignalR() : nothing(); };
+    steps.resetPresencePreference = [self] {
+        if (self)
+            self->m_presencePreference->reset();
+    };
+    steps.resetStores = [self] {
+        if (!self)
+            return;
+        self->m_channelMessages->reset();
+        self->m_hubStatus->reset();
+        self->m_workspace->reset();
+        self->m_unread->reset();
+        self->m_voice->resetAll();
+        self->m_friends->reset();
+        self->m_conversations->reset();
+        self->m_navigation->reset();
+    };
+    m_auth->setSignOutSteps(std::move(steps));
+}
+
+void ClientServices::wirePresence()
+{
+    m_hub->setPresencePreference([this] { return m_presencePreference->preference(); });
+    // The hub reports the own status after every (re)connect; every member list shows it.
+    connect(m_hub.get(), &HubService::ownMemberStatusChanged, this, [this](const QString &status) {
+        const QString userId = ownUserId(*m_auth);
+        if (!userId.isEmpty())
+            m_workspace->updateMemberStatus(userId, status);
+    });
+
+    PresenceHooks hooks;
+    hooks.preference = [this] { return m_presencePreference->preference(); };
+    hooks.applyPresence = [this](const QString &presence) {
+        PresenceTargets targets;
+        targets.isSignedIn = [this] { return m_auth->isAuthenticated(); };
+        targets.hubStatus = [this] { return m_hubStatus->status(); };
+        targets.setOwnStatus = [this](const QString &status) {
+            m_auth->updateUser(QJsonObject{{QStringLiteral("status"), status}});
+            const QString userId = ownUserId(*m_auth);
+            if (!userId.isEmpty())
+                m_workspace->updateMemberStatus(userId, status);
+        };
+        targets.showError = [this](const QString &message) { m_toasts->error(message); };
+        // The targets live in the task's frame (taken by reference there): keep a copy alive.
+        auto held = std::make_shared<PresenceTargets>(std::move(targets));
+        auto run = [](PresencePreferenceStore &store, RestTransport &rest, std::shared_ptr<PresenceTargets> targets,
+                      QString value) -> QCoro::Task<void> { co_await applyPresence(store, rest, *targets, value); };
+        run(*m_presencePreference, m_session.rest(), held, presence);
+    };
+    m_appRoot = std::make_unique<AppRoot>(m_host, *m_auth, *m_toasts, *m_arrivals, std::move(hooks));
+    connect(m_presencePreference.get(), &PresencePreferenceStore::preferenceChanged, m_appRoot.get(),
+            &AppRoot::syncTrayMenu);
+}
+
+void ClientServices::wireArrivals()
+{
+    RestClient &rest = m_session.rest();
+    const QPointer<WorkspaceStore> workspace(m_workspace.get());
+    const QPointer<ChannelMessageStore> messages(m_channelMessages.get());
+    const WorkspaceStores stores{*m_workspace, *m_unread, *m_voice};
+    WorkspaceHooks hooks;
+    hooks.hasServer = [workspace](const QString &serverId) {
+        if (!workspace)
+            return false;
+        const auto &servers = workspace->servers();
+        return std::any_of(servers.cbegin(), servers.cend(),
+                           [&](const QJsonObject &server) { return recordId(server) == serverId; });
+    };
+    hooks.upsertServer = [workspace, hasServer = hooks.hasServer](const QJsonObject &server) {
+        if (!workspace)
+            return;
+        if (hasServer(recordId(server)))
+            workspace->updateServer(server);
+        else
+            workspace->addServer(server);
+    };
+    hooks.reloadServers = [&rest, workspace] { return reloadServerList(rest, workspace); };
+    hooks.setActiveServer = [workspace](const QString &serverId) {
+        if (workspace)
+            workspace->setActiveServer(serverId);
+    };
+    hooks.joinServer = [hub = QPointer<HubService>(m_hub.get())](QString serverId) {
+        return joinServerGroup(hub, serverId);
+    };
+    hooks.loadServerWorkspace = [&rest, stores](QString serverId) { return loadChannels(rest, stores, serverId); };
+    hooks.setActiveTextChannel = [workspace](std::optional<QString> channelId) {
+        if (workspace)
+            workspace->setActiveTextChannel(channelId.value_or(QString()));
+    };
+    hooks.setActiveChannel = [workspace](std::optional<QString> channelId) {
+        if (workspace)
+            workspace->setActiveChannel(channelId.value_or(QString()));
+    };
+    hooks.queueJumpTarget = [messages](const JumpTarget &target) {
+        if (messages)
+            messages->queueJumpTarget(target);
+    };
+    hooks.clearJumpTarget = [messages] {
+        if (!messages)
+            return;
+        messages->clearPendingJumpTarget();
+        messages->setJumpLoading(false);
+    };
+    hooks.upsertConversation = [conversations = QPointer<ConversationStore>(m_conversations.get())](
+                                   const QJsonObject &summary) {
+        if (conversations)
+            conversations->upsertConversationSummary(summary);
+    };
+    m_arrivals->setWorkspaceHooks(std::move(hooks));
+}
+
+void ClientServices::followSignIn()
+{
+    connect(m_auth.get(), &AuthStore::isAuthenticatedChanged, this, &ClientServices::onAuthenticationChanged);
+    connect(m_page.get(), &WorkspacePage::loadStageReached, this,
+            [this](const QString &stage) { emit stageReached(QStringLiteral("workspace-") + stage); });
+    connect(m_workspace.get(), &WorkspaceStore::channelsChanged, this, [this] {
+        if (!m_workspace->activeServerId().isEmpty() && m_workspace->channels().contains(m_workspace->activeServerId()))
+            emit stageReached(QStringLiteral("server-loaded"));
+    });
+}
+
+// Signed in: the page loads and desktop notifications open their targets; signed out:
+// the page goes away and activations are no longer followed.
+void ClientServices::onAuthenticationChanged()
+{
+    if (!m_started)
+        return;
+    if (m_auth->isAuthenticated()) {
+        emit stageReached(QStringLiteral("signed-in"));
+        QPointer<ArrivalFlows> arrivals(m_arrivals.get());
+        m_unregisterActivation = m_notifier->setActivationHandler([arrivals](const NotificationTarget &target) {
+            if (!arrivals)
+                return;
+            QJsonObject fields;
+            const auto put = [&](const char *key, const std::optional<QString> &value) {
+                if (value)
+                    fields.insert(QLatin1String(key), *value);
+            };
+            put("serverId", target.serverId);
+            put("channelId", target.channelId);
+            put("messageId", target.messageId);
+            put("conversationId", target.conversationId);
+            arrivals->openNotificationTarget(fields);
+        });
+        m_page->load();
+        return;
+    }
+    emit stageReached(QStringLiteral("signed-out"));
+    if (m_unregisterActivation)
+        std::exchange(m_unregisterActivation, nullptr)();
+    m_page->unload();
+}
+
+QCoro::Task<void> ClientServices::start(QStringList startLinks)
+{
+    if (m_started)
+        co_return;
+    m_started = true;
+    QPointer<ClientServices> self(this);
+    m_notifier->bootstrap(); // never fails; not waited for
+    // Inside the desktop host its deep-link service hands over the start links itself.
+    const LinkCodes codes = m_host ? LinkCodes{} : firstActionableLink(startLinks);
+    auto root = m_appRoot->start(codes);
+    // A stored session was restored synchronously at the root's start.
+    if (m_auth->isAuthenticated() && !m_page->started())
+        onAuthenticationChanged();
+    co_await std::move(root);
+    Q_UNUSED(self);
+}
+
+} // namespace mirvane

@@ -1,0 +1,118 @@
+#pragma once
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include <QCoroTask>
+
+namespace mirvane {
+
+class AppRoot;
+class ArrivalFlows;
+class AuthStore;
+class ChannelMessageStore;
+class ConversationStore;
+class DesktopNotifier;
+class FriendsStore;
+class HostServices;
+class HubControl;
+class HubService;
+class HubStatusStore;
+class KeyValueStorage;
+class NotificationStore;
+class PresencePreferenceStore;
+class SessionServices;
+class SignInForm;
+class SocialNavigationStore;
+class ToastStore;
+class UnreadStore;
+class VoiceActions;
+class VoiceStore;
+class WorkspacePage;
+class WorkspaceStore;
+
+struct ClientServicesSetup {
+    SessionServices &session;
+    KeyValueStorage &persistentStorage;
+    HostServices *host = nullptr; // null without the desktop host
+};
+
+// Every store and service of one client UI, built and wired together in one place:
+// sign-out tears the stores down and stops the hub, the hub publishes the chosen
+// presence, the application root opens servers through the real stores. Members are
+// destroyed in reverse order, so the page and the root go before the stores they use.
+class ClientServices final : public QObject {
+    Q_OBJECT
+public:
+    explicit ClientServices(ClientServicesSetup setup, QObject *parent = nullptr);
+    ~ClientServices() override;
+
+    // The boot of a loaded session: desktop notifications, the application root with
+    // the start links, and the workspace page whenever someone is signed in.
+    QCoro::Task<void> start(QStringList startLinks);
+
+    AuthStore &auth() const { return *m_auth; }
+    SignInForm &signIn() const { return *m_signIn; }
+    ToastStore &toasts() const { return *m_toasts; }
+    HubStatusStore &hubStatus() const { return *m_hubStatus; }
+    HubService &hub() const { return *m_hub; }
+    HubControl &hubControl() const { return *m_hubControl; }
+    WorkspaceStore &workspace() const { return *m_workspace; }
+    UnreadStore &unread() const { return *m_unread; }
+    ChannelMessageStore &channelMessages() const { return *m_channelMessages; }
+    ConversationStore &conversations() const { return *m_conversations; }
+    NotificationStore &notifications() const { return *m_notifications; }
+    FriendsStore &friends() const { return *m_friends; }
+    VoiceStore &voice() const { return *m_voice; }
+    SocialNavigationStore &navigation() const { return *m_navigation; }
+    PresencePreferenceStore &presencePreference() const { return *m_presencePreference; }
+    ArrivalFlows &arrivals() const { return *m_arrivals; }
+    AppRoot &appRoot() const { return *m_appRoot; }
+    DesktopNotifier &desktopNotifier() const { return *m_notifier; }
+    WorkspacePage &workspacePage() const { return *m_page; }
+
+    // The voice operations other parts call; a stand-in that does nothing until the
+    // voice session exists.
+    VoiceActions &voiceActions() const { return *m_voiceActions; }
+
+signals:
+    // One line per step of the way in, for diagnostics: "signed-in", "signed-out",
+    // "workspace-loading", "workspace-hub", "workspace-ready", "server-loaded".
+    void stageReached(const QString &stage);
+
+private:
+    void wireSignOut();
+    void wirePresence();
+    void wireArrivals();
+    void followSignIn();
+    void onAuthenticationChanged();
+
+    SessionServices &m_session;
+    HostServices *m_host;
+
+    std::unique_ptr<ToastStore> m_toasts;
+    std::unique_ptr<HubStatusStore> m_hubStatus;
+    std::unique_ptr<AuthStore> m_auth;
+    std::unique_ptr<SignInForm> m_signIn;
+    std::unique_ptr<WorkspaceStore> m_workspace;
+    std::unique_ptr<UnreadStore> m_unread;
+    std::unique_ptr<ChannelMessageStore> m_channelMessages;
+    std::unique_ptr<ConversationStore> m_conversations;
+    std::unique_ptr<NotificationStore> m_notifications;
+    std::unique_ptr<FriendsStore> m_friends;
+    std::unique_ptr<VoiceStore> m_voice;
+    std::unique_ptr<SocialNavigationStore> m_navigation;
+    std::unique_ptr<PresencePreferenceStore> m_presencePreference;
+    std::unique_ptr<HubService> m_hub;
+    std::unique_ptr<VoiceActions> m_voiceActions;
+    std::unique_ptr<ArrivalFlows> m_arrivals;
+    std::unique_ptr<DesktopNotifier> m_notifier;
+    std::unique_ptr<WorkspacePage> m_page;
+    std::unique_ptr<HubControl> m_hubControl;
+    std::unique_ptr<AppRoot> m_appRoot;
+    std::function<void()> m_unregisterActivation;
+    bool m_started = false;
+};
+
+} // namespace mirvane

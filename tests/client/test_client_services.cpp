@@ -1,0 +1,253 @@
+// The whole client layer (stores, services, root, page) against the development service
+// running in this process on loopback: the ways in (handoff, invites), the initial load
+// of the workspace and the hub, and a reload while requests are in flight.
+#include "client/app/arrival_flows.h"
+#include "client/app/workspace_page.h"
+#include "client/client_layer.h"
+#include "client/client_services.h"
+#include "client/i18n/translate.h"
+#include "client/realtime/hub_connection.h"
+#include "client/realtime/hub_service.h"
+#include "client/session/key_value_storage.h"
+#include "client/state/auth_store.h"
+#include "client/state/hub_status_store.h"
+#include "client/state/social_navigation_store.h"
+#include "client/state/toast_store.h"
+#include "client/state/workspace_store.h"
+#include "devservice/service_harness.h"
+#include "auth/sessions.h"
+#include "core/events.h"
+#include "hub/hub.h"
+#include "support/await_task.h"
+
+#include <QTest>
+
+using namespace mirvane;
+using devservice::testing::ServiceHarness;
+
+namespace {
+
+QString s(const char *text) { return QString::fromUtf8(text); }
+
+// One client UI as the host builds it, without a root view.
+struct Client {
+    MemoryKeyValueStorage persistent;
+    MemoryKeyValueStorage perRun;
+    std::unique_ptr<ClientLayer> layer;
+    QStringList stages;
+
+    explicit Client(const QStringList &links)
+    {
+        ClientLayerSetup setup;
+        setup.persistentStorage = &persistent;
+        setup.runStorage = &perRun;
+        setup.startLinks = links;
+        layer = std::make_unique<ClientLayer>(std::move(setup));
+        QObject::connect(layer.get(), &ClientLayer::stageReached, [this](const QString &stage) { stages << stage; });
+    }
+
+    ClientServices &services() const { return layer->services(); }
+
+    QStringList toastsOfType(const QString &type) const
+    {
+        QStringList messages;
+        for (const QVariant &toast : services().toasts().toasts()) {
+            const QVariantMap map = toast.toMap();
+            if (map.value(s("type")).toString() == type)
+                messages << map.value(s("message")).toString();
+        }
+        return messages;
+    }
+};
+
+} // namespace
+
+class TestClientServices : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServiceHarness> m_service;
+
+    QString handoffLink(const QString &userId, const QString &invite = {})
+    {
+        QString link = s("mirvane://auth?code=") + devservice::issueHandoffCode(*m_service->service, userId);
+        if (!invite.isEmpty())
+            link += s("&invite=") + invite;
+        return link;
+    }
+
+    // A fresh owner with one server and an unlimited invite to it: {token, serverId, code}.
+    std::tuple<QString, QString, QString> serverWithInvite(const QString &owner)
+    {
+        const QString token = devservice::testing::tokenOf(m_service->registerUser(owner));
+        const auto server = m_service->request("POST", s("/servers"), QJsonObject{{s("name"), owner + s(" place")}}, token);
+        const QString serverId = server.object().value(s("id")).toString();
+        const auto invite = m_service->request("POST", s("/servers/") + serverId + s("/invites"),
+                                               QJsonObject{{s("isUnlimited"), true}}, token);
+        return {token, serverId, invite.object().value(s("code")).toString()};
+    }
+
+    int memberCount(const QString &token, const QString &serverId, const QString &userId)
+    {
+        int count = 0;
+        const auto members = m_service->request("GET", s("/servers/") + serverId + s("/members"), {}, token).array();
+        for (const QJsonValue &member : members)
+            count += member.toObject().value(s("userId")).toString() == userId ? 1 : 0;
+        return count;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        devservice::Options options;
+        options.seed = s("demo");
+        m_service = std::make_unique<ServiceHarness>(options);
+        // The client reads its service address once per process.
+        qputenv("MIRVANE_SERVICE_URL", m_service->service->baseUrl().toUtf8());
+        qputenv("MIRVANE_WEBSITE_URL", m_service->service->baseUrl().toUtf8());
+    }
+
+    void userWithoutServersLandsOnEmptyWorkspace()
+    {
+        const QString userId = devservice::testing::idOf(m_service->registerUser(s("lonely")));
+        Client client({handoffLink(userId)});
+        QTRY_VERIFY_WITH_TIMEOUT(client.stages.contains(s("workspace-ready")), 15000);
+        const ClientServices &services = client.services();
+        QVERIFY(services.auth().isAuthenticated());
+        QVERIFY(services.workspace().servers().isEmpty());
+        QVERIFY(services.workspace().activeServerId().isEmpty());
+        QCOMPARE(services.navigation().activeWorkspace(), s("server"));
+        QVERIFY(!services.workspacePage().loading());
+        QCOMPARE(services.hubStatus().status(), s("connected"));
+        QCOMPARE(client.stages.mid(0, 5), (QStringList{s("session-loaded"), s("signed-in"), s("workspace-loading"),
+                                                        s("workspace-hub"), s("workspace-ready")}));
+        QVERIFY(client.toastsOfType(s("error")).isEmpty());
+    }
+
+    void firstServerSelectedAfterHubStarts()
+    {
+        const auto login = m_service->request("POST", s("/auth/login"),
+                                              QJsonObject{{s("identifier"), s("mira")}, {s("password"), s("mirvane-demo")}});
+        const QString userId = login.object().value(s("user")).toObject().value(s("id")).toString();
+        QVERIFY(!userId.isEmpty());
+        Client client({handoffLink(userId)});
+        ClientServices &services = client.services();
+        QStringList probes;
+        services.hub().setEventHandlers([&probes](HubConnection &connection) {
+            connection.on(s("Probe"), [&probes](const QJsonArray &arguments) {
+                probes << arguments.first().toObject().value(s("to")).toString();
+            });
+        });
+        QString statusWhenSelected;
+        QObject::connect(&services.workspace(), &WorkspaceStore::activeServerIdChanged, [&] {
+            if (statusWhenSelected.isEmpty())
+                statusWhenSelected = services.hubStatus().status();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(client.stages.contains(s("workspace-ready")), 15000);
+
+        const WorkspaceStore &workspace = services.workspace();
+        QVERIFY(workspace.servers().size() >= 2);
+        const QString first = workspace.servers().first().value(s("id")).toString();
+        QCOMPARE(workspace.activeServerId(), first);
+        QCOMPARE(statusWhenSelected, s("connected"));
+        QVERIFY(client.stages.indexOf(s("server-loaded")) < client.stages.indexOf(s("workspace-ready")));
+        // The whole structure was stored.
+        for (const auto *map : {&workspace.channels(), &workspace.categories(), &workspace.roles(), &workspace.members()})
+            QVERIFY(map->contains(first));
+        QCOMPARE(workspace.activeTextChannelId(), firstTextChannelId(workspace.channels().value(first)));
+        QVERIFY(!workspace.activeTextChannelId().isEmpty());
+        QVERIFY(workspace.memberDirectory().contains(first));
+
+        // The hub put this connection into the server's group.
+        m_service->service->hub().toGroup(devservice::serverGroup(first), s("Probe"), QJsonObject{{s("to"), first}});
+        QTRY_COMPARE(probes, QStringList{first});
+
+        // The UI reloads while a server load is on its way: nothing may touch what is gone.
+        services.workspacePage().refreshServer(first);
+        services.workspacePage().selectServer(workspace.servers().at(1).value(s("id")).toString());
+        client.layer.reset();
+        QTest::qWait(300);
+    }
+
+    void handoffWithFollowUpInvite()
+    {
+        const auto [ownerToken, serverId, code] = serverWithInvite(s("owner1"));
+        const QString guestId = devservice::testing::idOf(m_service->registerUser(s("guest1")));
+        Client client({handoffLink(guestId, code)});
+        QTRY_VERIFY_WITH_TIMEOUT(client.toastsOfType(s("success")).contains(i18n::translate(s("app.invite.accepted"))),
+                                 15000);
+        const ClientServices &services = client.services();
+        QVERIFY(services.auth().isAuthenticated());
+        QCOMPARE(services.workspace().activeServerId(), serverId);
+        QTRY_VERIFY(services.workspace().channels().contains(serverId));
+        QCOMPARE(memberCount(ownerToken, serverId, guestId), 1);
+        QVERIFY(client.toastsOfType(s("error")).isEmpty());
+    }
+
+    void pendingInviteJoinedOnceAtSignIn()
+    {
+        const auto [ownerToken, serverId, code] = serverWithInvite(s("owner2"));
+        const QString guestId = devservice::testing::idOf(m_service->registerUser(s("guest2")));
+        Client client({s("mirvane://invite/") + code});
+        QTRY_VERIFY_WITH_TIMEOUT(client.stages.contains(s("session-loaded")), 15000);
+        ClientServices &services = client.services();
+        QVERIFY(!services.auth().isAuthenticated());
+        QCOMPARE(services.arrivals().pendingInvite(), std::optional<QString>(code));
+
+        // The same invite arrives again before sign-in: still one slot, one join.
+        QVERIFY(test::awaitTask(services.arrivals().handleLinks({s("mirvane://invite/") + code})));
+        QVERIFY(test::awaitTask(services.arrivals().handleLinks({handoffLink(guestId)}), 15000));
+        QVERIFY(services.auth().isAuthenticated());
+        QTRY_COMPARE_WITH_TIMEOUT(client.toastsOfType(s("success")).size(), 1, 15000);
+        QVERIFY(!services.arrivals().pendingInvite());
+        QCOMPARE(memberCount(ownerToken, serverId, guestId), 1);
+        QTRY_COMPARE(services.workspace().activeServerId(), serverId);
+        QTest::qWait(200);
+        QCOMPARE(client.toastsOfType(s("success")).size(), 1);
+        QVERIFY(client.toastsOfType(s("error")).isEmpty());
+    }
+
+    void sameHandoffLinkTwiceExchangedOnce()
+    {
+        const QString userId = devservice::testing::idOf(m_service->registerUser(s("twice")));
+        const QString link = handoffLink(userId);
+        Client client({link});
+        QTRY_VERIFY_WITH_TIMEOUT(client.stages.contains(s("signed-in")), 15000);
+        // A second exchange of the used code would be refused and show the handoff error.
+        QVERIFY(test::awaitTask(client.services().arrivals().handleLinks({link})));
+        QTRY_VERIFY_WITH_TIMEOUT(client.stages.contains(s("workspace-ready")), 15000);
+        QVERIFY(client.toastsOfType(s("error")).isEmpty());
+        QVERIFY(client.services().auth().isAuthenticated());
+    }
+
+    void alreadyMemberOpensServer()
+    {
+        const auto [ownerToken, serverId, code] = serverWithInvite(s("owner3"));
+        const QString ownerId = devservice::testing::idOf(
+            m_service->request("POST", s("/auth/login"), QJsonObject{{s("identifier"), s("owner3")},
+                                                                   {s("password"), s("password1")}}).object());
+        Client client({handoffLink(ownerId, code)});
+        QTRY_VERIFY_WITH_TIMEOUT(client.toastsOfType(s("info")).contains(i18n::translate(s("app.invite.alreadyOpened"))),
+                                 15000);
+        QCOMPARE(client.services().workspace().activeServerId(), serverId);
+        QCOMPARE(client.services().navigation().activeWorkspace(), s("server"));
+        QVERIFY(client.toastsOfType(s("error")).isEmpty());
+    }
+
+    void signOutResetsAndStopsHub()
+    {
+        const QString userId = devservice::testing::idOf(m_service->registerUser(s("leaver")));
+        Client client({handoffLink(userId)});
+        QTRY_VERIFY_WITH_TIMEOUT(client.stages.contains(s("workspace-ready")), 15000);
+        ClientServices &services = client.services();
+        QCOMPARE(services.hubStatus().status(), s("connected"));
+        QVERIFY(test::awaitTask(services.auth().logout(), 15000));
+        QVERIFY(!services.auth().isAuthenticated());
+        QVERIFY(!services.workspacePage().started());
+        QTRY_VERIFY(!services.hub().connection());
+        QCOMPARE(services.hubStatus().status(), s("disconnected"));
+        QVERIFY(client.stages.contains(s("signed-out")));
+    }
+};
+
+QTEST_MAIN(TestClientServices)
+#include "test_client_services.moc"
