@@ -357,6 +357,25 @@ private slots:
         QCOMPARE(p.paths().count(s("GET /servers/s1")), 1);
     }
 
+    void memberListsLoadedForServersThatInvite()
+    {
+        Page p;
+        const QJsonObject plain{{s("id"), s("sA")}, {s("name"), s("A")}};
+        const QJsonObject inviting{{s("id"), s("sB")}, {s("name"), s("B")},
+                                   {s("currentUserPermissions"), QJsonArray{s("ViewChannels"), s("CreateInvites")}}};
+        p.recording.replies.insert(s("/servers"), ApiReply::success(QJsonArray{plain, inviting}));
+        p.recording.replies.insert(s("/servers/sB/members"), ApiReply::success(QJsonArray{member("u2", "Deniz")}));
+        QVERIFY(test::awaitTask(p.page.load()));
+        QCOMPARE(p.workspace.activeServerId(), s("sA"));
+        QCOMPARE(p.paths().count(s("GET /servers/sB/members")), 1);
+        QCOMPARE(p.workspace.members().value(s("sB")).size(), 1);
+        // A later change of the list loads only what is missing.
+        p.workspace.addServer(QJsonObject{{s("id"), s("sC")}, {s("currentUserPermissions"), QJsonArray{s("CreateInvites")}}});
+        QTRY_COMPARE(p.paths().count(s("GET /servers/sC/members")), 1);
+        QCOMPARE(p.paths().count(s("GET /servers/sB/members")), 1);
+        QVERIFY(!p.paths().contains(s("GET /servers/sD/members")));
+    }
+
     void stopResetsNotificationsAndHub()
     {
         Page p(true);
