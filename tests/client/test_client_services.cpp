@@ -233,6 +233,36 @@ private slots:
         QVERIFY(client.toastsOfType(s("error")).isEmpty());
     }
 
+    // The host rebuilds the client UI from the event loop, at any point of the way in;
+    // replies that arrive afterwards must find nothing to touch.
+    void reloadAtEveryStage_data()
+    {
+        QTest::addColumn<QString>("stage");
+        for (const char *stage : {"session-loaded", "signed-in", "workspace-loading", "workspace-hub", "server-loaded"})
+            QTest::newRow(stage) << s(stage);
+    }
+    void reloadAtEveryStage()
+    {
+        QFETCH(QString, stage);
+        const auto login = m_service->request("POST", s("/auth/login"),
+                                              QJsonObject{{s("identifier"), s("deniz")}, {s("password"), s("mirvane-demo")}});
+        const QString userId = login.object().value(s("user")).toObject().value(s("id")).toString();
+        auto client = std::make_unique<Client>(QStringList{handoffLink(userId)});
+        bool reloaded = false;
+        QObject::connect(client->layer.get(), &ClientLayer::stageReached, client->layer.get(),
+                         [&, layer = client->layer.get()](const QString &reached) {
+                             if (reached != stage)
+                                 return;
+                             QMetaObject::invokeMethod(
+                                 layer, [&] { client.reset(); reloaded = true; }, Qt::QueuedConnection);
+                         });
+        QTRY_VERIFY_WITH_TIMEOUT(reloaded, 15000);
+        QTest::qWait(400);
+        // A new client UI in the same process still works.
+        Client after({handoffLink(userId)});
+        QTRY_VERIFY_WITH_TIMEOUT(after.stages.contains(s("workspace-ready")), 15000);
+    }
+
     void signOutResetsAndStopsHub()
     {
         const QString userId = devservice::testing::idOf(m_service->registerUser(s("leaver")));
