@@ -3,11 +3,13 @@
 #include "client/host/host_protocol.h"
 #include "host/bridge/host_event_bus.h"
 #include "host/desktop_host_services.h"
+#include "host/links/deep_link_service.h"
 #include "host/host.h"
 #include "support/await_task.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -124,26 +126,39 @@ private slots:
         stop();
     }
 
+    // The client UI subscribes only after its own start, so launches may come first. A whole
+    // host cannot stage that gap (its client layer subscribes on its own), so the service
+    // that holds the links is driven directly.
     void linksBeforeTheClientListensAreKept()
     {
-        auto host = startHost({QStringLiteral("mirvane")});
-        // The client UI subscribes only after its own start; a launch may come first.
-        QCOMPARE(launchSecond({QStringLiteral("mirvane://invite/early1")}), 0);
-        QCOMPARE(launchSecond({QStringLiteral("mirvane://invite/early2")}), 0);
+        HostEventBus events;
+        DeepLinkService links({}, events);
+        QSignalSpy wire(&events, &HostEventBus::delivered);
+        links.holdLinksUntilReleased();
+        links.linksOpened({QStringLiteral("mirvane://invite/early1")});
+        links.linksOpened({QStringLiteral("mirvane://invite/early2")});
+        QTest::qWait(50);
+        QCOMPARE(wire.size(), 0);
+
         QList<QStringList> opened;
-        Unsubscribe stop = host->services()->onDeepLinksOpened([&](const QStringList &l) { opened << l; });
+        Unsubscribe stop = events.listen(QString(hostproto::deepLinkOpenedEvent), [&](const QJsonObject &message) {
+            QStringList received;
+            for (const QJsonValue &link : message.value(QStringLiteral("payload")).toArray())
+                received << link.toString();
+            opened << received;
+        });
+        links.releaseHeldLinks();
         QTRY_COMPARE(opened.size(), 1);
         QCOMPARE(opened.first(), (QStringList{"mirvane://invite/early1", "mirvane://invite/early2"}));
 
-        // From then on each launch is its own event, also for a later subscriber.
-        QList<QStringList> later;
-        Unsubscribe stopLater = host->services()->onDeepLinksOpened([&](const QStringList &l) { later << l; });
-        QCOMPARE(launchSecond({QStringLiteral("mirvane://invite/late")}), 0);
-        QTRY_COMPARE(later.size(), 1);
-        QCOMPARE(later.first(), QStringList{"mirvane://invite/late"});
+        // From then on each launch is its own event.
+        links.linksOpened({QStringLiteral("mirvane://invite/late")});
+        QTRY_COMPARE(opened.size(), 2);
+        QCOMPARE(opened.last(), QStringList{"mirvane://invite/late"});
+        links.releaseHeldLinks(); // nothing held: no empty event
+        QTest::qWait(50);
         QCOMPARE(opened.size(), 2);
         stop();
-        stopLater();
     }
 };
 
