@@ -23,8 +23,9 @@ std::optional<Options> parseOptions(const QStringList &arguments, QString *messa
     const QCommandLineOption generateKey(QStringLiteral("generate-update-key"), QStringLiteral("Write a new update signing key pair into DIR and exit."), QStringLiteral("DIR"));
     const QCommandLineOption signUpdate(QStringLiteral("sign-update"), QStringLiteral("Sign FILE with --update-key (writes FILE.minisig) and exit."), QStringLiteral("FILE"));
     const QCommandLineOption updateKey(QStringLiteral("update-key"), QStringLiteral("Secret key file for --sign-update."), QStringLiteral("FILE"));
+    const QCommandLineOption adminToken(QStringLiteral("admin-token"), QStringLiteral("Enables the development-only tools under /dev/admin for callers sending this token (X-Admin-Token)."), QStringLiteral("TEXT"));
     const QCommandLineOption handoff(QStringLiteral("print-handoff"), QStringLiteral("Print a one-use sign-in link for USERNAME once listening."), QStringLiteral("USERNAME"));
-    parser.addOptions({port, data, seed, lifetime, storage, secret, updates, livekitUrl, livekitKey, livekitSecret, demoPassword, handoff, generateKey, signUpdate, updateKey});
+    parser.addOptions({port, data, seed, lifetime, storage, secret, updates, livekitUrl, livekitKey, livekitSecret, demoPassword, adminToken, handoff, generateKey, signUpdate, updateKey});
     if (!parser.parse(arguments)) {
         *message = parser.errorText();
         return std::nullopt;
@@ -66,6 +67,11 @@ std::optional<Options> parseOptions(const QStringList &arguments, QString *messa
     options.demoPassword = parser.value(demoPassword);
     if (options.demoPassword.size() < 8) {
         *message = QStringLiteral("--demo-password needs at least 8 characters");
+        return std::nullopt;
+    }
+    options.adminToken = parser.value(adminToken);
+    if (!options.adminToken.isEmpty() && options.adminToken.size() < 16) {
+        *message = QStringLiteral("--admin-token needs at least 16 characters");
         return std::nullopt;
     }
     options.printHandoffFor = parser.value(handoff);

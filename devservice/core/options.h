@@ -20,6 +20,7 @@ struct Options
     QString livekitKey;
     QString livekitSecret;
     QString demoPassword = QStringLiteral("mirvane-demo"); // password of the demo users
+    QString adminToken;          // non-empty: the development-only /dev/admin tools answer to it
     QString printHandoffFor;     // user name whose handoff link is printed once listening
     // One-shot tools instead of serving:
     QString generateUpdateKeyDir; // writes mirvane-update.key and mirvane-update.pub there

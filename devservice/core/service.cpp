@@ -1,5 +1,6 @@
 #include "core/service.h"
 
+#include "admin/admin_routes.h"
 #include "auth/auth_routes.h"
 #include "auth/jwt.h"
 #include "core/clock.h"
@@ -56,6 +57,7 @@ bool Service::start(QString *error)
     registerUpdateRoutes(*this);
     m_hub->registerRoutes();
     registerHubMethods(*this);
+    registerAdminRoutes(*this);
 
     if (m_options.seed == QLatin1String("demo") && m_state->table(QStringLiteral("users")).size() == 0)
         seedDemo(*this);
@@ -94,15 +96,19 @@ void Service::ensureSecret()
     m_jwt = std::make_unique<Jwt>(secret.toUtf8());
 }
 
-QString Service::authenticate(const RequestContext &context) const
+QString Service::accessTokenOf(const RequestContext &context)
 {
     const QByteArray header = context.header("authorization");
-    QString token;
     if (header.startsWith("Bearer ") || header.startsWith("bearer "))
-        token = QString::fromLatin1(header.mid(7)).trimmed();
-    else if (context.hasQuery(QStringLiteral("access_token")))
-        token = context.queryValue(QStringLiteral("access_token"));
-    return userIdForToken(token);
+        return QString::fromLatin1(header.mid(7)).trimmed();
+    if (context.hasQuery(QStringLiteral("access_token")))
+        return context.queryValue(QStringLiteral("access_token"));
+    return {};
+}
+
+QString Service::authenticate(const RequestContext &context) const
+{
+    return userIdForToken(accessTokenOf(context));
 }
 
 QString Service::userIdForToken(const QString &token) const

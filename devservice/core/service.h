@@ -44,6 +44,8 @@ public:
     // The user id of an acceptable bearer token (header or `access_token` query), else empty.
     QString authenticate(const RequestContext &context) const;
     QString userIdForToken(const QString &token) const;
+    // The bearer token of a request (header first, then the `access_token` query), unchecked.
+    static QString accessTokenOf(const RequestContext &context);
 
 private:
     void ensureSecret();

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/http_server.h"
+#include "auth/jwt.h"
 #include "core/service.h"
 #include "hub/hub_protocol.h"
 
@@ -26,6 +27,8 @@ struct Hub::Connection
     qint64 openedAt = 0;
     qint64 lastReceived = 0;
     qint64 lastSent = 0;
+    qint64 tokenExpiresAt = 0; // ms; the connection is closed once its access token expires
+    QStringList calls;         // "Method(first argument)", oldest first, for the admin surface
 };
 
 namespace {
@@ -37,6 +40,14 @@ qint64 nowMs()
 
 constexpr qint64 kNegotiationLifetimeMs = 60 * 1000;
 constexpr qsizetype kMaxBufferedBytes = 1024 * 1024;
+constexpr qsizetype kMaxRememberedCalls = 200;
+
+// The `exp` of the access token the socket was opened with, in ms (0 when it has none).
+qint64 tokenExpiry(const Jwt &jwt, const QString &token)
+{
+    const auto claims = jwt.verify(token, nowSeconds());
+    return claims ? qint64(claims->value(QStringLiteral("exp")).toDouble()) * 1000 : 0;
+}
 
 } // namespace
 
@@ -130,6 +141,7 @@ void Hub::accept(std::unique_ptr<QWebSocket> socket)
     connection->userId = userId;
     connection->socket = std::move(socket);
     connection->openedAt = connection->lastReceived = connection->lastSent = nowMs();
+    connection->tokenExpiresAt = tokenExpiry(m_service.jwt(), m_service.accessTokenOf(context));
     QWebSocket *raw = connection->socket.get();
     m_connections.insert(connectionId, connection);
     connect(raw, &QWebSocket::textMessageReceived, this, [this, connectionId](const QString &text) {
@@ -206,6 +218,9 @@ void Hub::invoke(Connection &connection, const QJsonObject &message)
     const QString invocationId = idValue.isString() ? idValue.toString() : QString();
     const QString target = message.value("target").toString();
     const QJsonValue arguments = message.value("arguments");
+    if (connection.calls.size() >= kMaxRememberedCalls)
+        connection.calls.removeFirst();
+    connection.calls << target + u'(' + arguments.toArray().at(0).toString() + u')';
 
     QString error;
     const auto method = m_methods.constFind(target);
@@ -228,9 +243,9 @@ void Hub::send(Connection &connection, const QByteArray &encoded)
     connection.socket->sendTextMessage(QString::fromUtf8(encoded));
 }
 
-void Hub::closeWithError(Connection &connection, const QString &error)
+void Hub::closeWithError(Connection &connection, const QString &error, bool allowReconnect)
 {
-    send(connection, proto::encode(proto::close(error, false)));
+    send(connection, proto::encode(proto::close(error, allowReconnect)));
     connection.closing = true;
     connection.socket->close();
 }
@@ -266,6 +281,10 @@ void Hub::tick()
         if (!connection->handshaken && now - connection->openedAt > m_handshakeTimeoutMs) {
             connection->closing = true;
             connection->socket->close();
+        } else if (connection->handshaken && connection->tokenExpiresAt > 0 && now >= connection->tokenExpiresAt) {
+            // As the hosted hub does once a connection's authentication expires: the client may
+            // come back at once with a fresh token.
+            closeWithError(*connection, QStringLiteral("Connection closed with an error. The access token has expired."), true);
         } else if (now - connection->lastReceived > m_clientTimeoutMs) {
             closeWithError(*connection, QStringLiteral("Server timeout elapsed without receiving a message from the client."));
         } else if (connection->handshaken && now - connection->lastSent >= m_keepAliveMs) {
@@ -364,6 +383,42 @@ void Hub::toUsersEach(const QStringList &userIds, const QString &event, const Pa
             if (auto connection = m_connections.value(id))
                 connections << connection;
     sendEach(connections, event, payloadFor);
+}
+
+QJsonArray Hub::describeConnections(const QString &userId) const
+{
+    QJsonArray out;
+    for (const auto &connection : std::as_const(m_connections)) {
+        if (!userId.isEmpty() && connection->userId != userId)
+            continue;
+        QStringList groups(connection->groups.begin(), connection->groups.end());
+        groups.sort();
+        out.append(QJsonObject{{"connectionId", connection->id}, {"userId", connection->userId},
+                               {"handshaken", connection->handshaken}, {"groups", QJsonArray::fromStringList(groups)},
+                               {"calls", QJsonArray::fromStringList(connection->calls)}});
+    }
+    return out;
+}
+
+void Hub::closeUser(const QString &userId, const QString &error, bool allowReconnect)
+{
+    for (const QString &id : m_userConnections.value(userId))
+        if (auto connection = m_connections.value(id); connection && !connection->closing)
+            closeWithError(*connection, error, allowReconnect);
+    // Sockets that never finished the handshake are not in m_userConnections.
+    for (const auto &connection : std::as_const(m_connections))
+        if (connection->userId == userId && !connection->handshaken && !connection->closing) {
+            connection->closing = true;
+            connection->socket->close();
+        }
+}
+
+void Hub::abortUser(const QString &userId)
+{
+    const auto connections = m_connections.values();
+    for (const auto &connection : connections)
+        if (connection->userId == userId)
+            connection->socket->abort();
 }
 
 void Hub::removeUserFromGroup(const QString &userId, const QString &group)

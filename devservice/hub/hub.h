@@ -54,6 +54,13 @@ public:
     void toGroupEach(const QString &group, const QString &event, const PayloadFor &payloadFor) override;
     void toUsersEach(const QStringList &userIds, const QString &event, const PayloadFor &payloadFor) override;
 
+    // Development tools (the admin surface): a user's connections with their groups and the
+    // methods they called; closing a user's connections with a close message, or cutting
+    // them off without one as a broken network would.
+    QJsonArray describeConnections(const QString &userId) const;
+    void closeUser(const QString &userId, const QString &error, bool allowReconnect);
+    void abortUser(const QString &userId);
+
     // Keep-alive timings; tests shorten them.
     void setIntervals(int keepAliveMs, int clientTimeoutMs, int handshakeTimeoutMs);
 
@@ -69,7 +76,7 @@ private:
     bool handleRecord(Connection &connection, const QByteArray &record);
     void invoke(Connection &connection, const QJsonObject &message);
     void send(Connection &connection, const QByteArray &encoded);
-    void closeWithError(Connection &connection, const QString &error);
+    void closeWithError(Connection &connection, const QString &error, bool allowReconnect = false);
     void drop(const QString &connectionId);
     void tick();
     void sendEach(const QList<std::shared_ptr<Connection>> &connections, const QString &event, const PayloadFor &payloadFor);

@@ -77,6 +77,17 @@ QJsonObject sanitisedPreview(const QJsonObject &preview)
                        {"description", text("description")}, {"imageUrl", text("imageUrl")}};
 }
 
+// A preview the sender attached is kept as it was resolved; without one, the service resolves
+// the first known address of the text itself; a suppressed preview stays off.
+QJsonValue previewForNewMessage(const QString &content, const QJsonValue &attached, bool suppressed)
+{
+    if (suppressed)
+        return QJsonValue();
+    if (attached.isObject())
+        return sanitisedPreview(attached.toObject());
+    return linkPreviewOfContent(content);
+}
+
 QString excerpt(const QString &content)
 {
     const QString trimmedContent = content.trimmed();
@@ -226,7 +237,7 @@ Reply sendMessage(Service &service, const MessageScope &scope, const QJsonObject
     QJsonObject row{{"id", newId()}, {scope.containerKey(), scope.id}, {"authorId", scope.viewerId},
                     {"content", content}, {"createdAt", now}, {"editedAt", QJsonValue()}, {"pinnedAt", QJsonValue()},
                     {"isDeleted", false}, {"replyToId", replyToId ? QJsonValue(*replyToId) : QJsonValue()},
-                    {"linkPreview", preview.isObject() && !suppress ? QJsonValue(sanitisedPreview(preview.toObject())) : QJsonValue()},
+                    {"linkPreview", previewForNewMessage(content, preview, suppress)},
                     {"attachments", attachments}, {"reactions", QJsonArray()}};
     service.state().table("messages").put(row);
     touchConversation(service, scope, now);
