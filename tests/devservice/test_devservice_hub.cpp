@@ -173,6 +173,26 @@ private slots:
         QVERIFY(!member.hasEvent("TypingStarted"));
     }
 
+    void expiredTokenClosesTheConnection()
+    {
+        Options options;
+        options.tokenLifetimeSeconds = 2;
+        ServiceHarness shortLived(options);
+        const QString token = tokenOf(shortLived.registerUser("shortlived"));
+        shortLived.service->hub().setIntervals(15000, 30000, 15000);
+        HubClient client(shortLived);
+        QVERIFY(client.connect(token));
+        QSignalSpy closed(&client.socket, &QWebSocket::disconnected);
+        QVERIFY(closed.wait(6000));
+        // A close message the client may reconnect after, with a fresh token.
+        const QJsonObject close = client.records.last();
+        QCOMPARE(close.value("type").toInt(), 7);
+        QVERIFY(close.value("error").toString().contains("expired"));
+        QCOMPARE(close.value("allowReconnect").toBool(), true);
+        HubClient again(shortLived);
+        QVERIFY(!again.connect(token));
+    }
+
     void presenceFollowsConnections()
     {
         HubClient owner(*harness);

@@ -53,6 +53,43 @@ private slots:
         channelId = harness->request("GET", "/servers/" + serverId + "/channels", {}, ownerToken).array()[0].toObject().value("id").toString();
     }
 
+    void linkPreviewsFromTheLocalTable_data()
+    {
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QJsonValue>("siteName");
+        const QJsonObject attached{{"url", "https://github.com/x"}, {"siteName", "Attached"}, {"title", QJsonValue()},
+                                   {"description", QJsonValue()}, {"imageUrl", QJsonValue()}};
+        QTest::newRow("known address") << QJsonObject{{"content", "look: https://www.example.com/a."}} << QJsonValue("Example");
+        QTest::newRow("second address known") << QJsonObject{{"content", "http://unknown.test/ and https://mirvane.app"}} << QJsonValue("Mirvane");
+        QTest::newRow("unknown address") << QJsonObject{{"content", "https://unknown.test/page"}} << QJsonValue();
+        QTest::newRow("no address") << QJsonObject{{"content", "example.com without a scheme"}} << QJsonValue();
+        QTest::newRow("suppressed") << QJsonObject{{"content", "https://example.com"}, {"suppressLinkPreview", true}} << QJsonValue();
+        QTest::newRow("attached wins") << QJsonObject{{"content", "https://example.com"}, {"linkPreview", attached}} << QJsonValue("Attached");
+    }
+    void linkPreviewsFromTheLocalTable()
+    {
+        QFETCH(QJsonObject, body);
+        QFETCH(QJsonValue, siteName);
+        HubClient member(*harness);
+        QVERIFY(member.connect(memberToken));
+        QVERIFY(member.invoke("JoinServer", {serverId}).contains("result"));
+        body.insert("replyToMessageId", QJsonValue());
+        body.insert("attachments", QJsonArray());
+        const QJsonObject sent = send(ownerToken, body);
+        const QJsonObject event = eventArgument(member.waitForEvent("NewMessage"));
+        for (const QJsonObject &message : {sent, event}) {
+            QVERIFY(message.contains("linkPreview"));
+            if (siteName.isNull())
+                QVERIFY(message.value("linkPreview").isNull());
+            else
+                QCOMPARE(message.value("linkPreview").toObject().value("siteName"), siteName);
+        }
+        // Stored with the message, not made up per reply.
+        const QJsonArray page = harness->request("GET", base() + "?limit=1", {}, memberToken).object().value("messages").toArray();
+        QCOMPARE(page.size(), 1);
+        QCOMPARE(page.last().toObject().value("linkPreview"), event.value("linkPreview"));
+    }
+
     void sendRules_data()
     {
         QTest::addColumn<QJsonObject>("body");
