@@ -598,6 +598,8 @@ void HubService::showTyping(const QString &scopeId, const QJsonObject &entry)
     if (!timer) {
         timer = new QTimer(this);
         timer->setSingleShot(true);
+        // A coarse timer may fire up to 5 % early; the entry must last the whole lifetime.
+        timer->setTimerType(Qt::PreciseTimer);
         connect(timer, &QTimer::timeout, this, [this, key, scopeId, userId] {
             m_store.clearTyping(scopeId, userId);
             if (QTimer *done = m_typingTimers.take(key))

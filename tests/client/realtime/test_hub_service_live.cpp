@@ -284,7 +284,7 @@ private slots:
             QVERIFY(denizTyping());
         }
         QTRY_VERIFY_WITH_TIMEOUT(!denizTyping(), 5000);
-        QVERIFY(sinceLast.elapsed() >= 2900);
+        QVERIFY2(sinceLast.elapsed() >= 2950, qPrintable(QString::number(sinceLast.elapsed())));  // not before its time
         QCOMPARE(rig.store.typing().value(rig.channelA).toArray().size(), 0);
         QCoro::waitFor(typist.stop());
     }
