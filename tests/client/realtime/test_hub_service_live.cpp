@@ -219,6 +219,27 @@ private slots:
         QCoro::waitFor(typist.stop());
     }
 
+    void expiredTokenClosesAndTheClientComesBackWithAFreshOne()
+    {
+        // Tokens live 4 s: the service closes each connection when its token expires (a close
+        // the client may reconnect after), and the client refreshes before connecting again.
+        LiveService shortLived({QStringLiteral("--token-lifetime"), QStringLiteral("4")});
+        LiveRig rig(shortLived);
+        rig.hub.joinServer(rig.server1);
+        QVERIFY(rig.start());
+        QTRY_COMPARE(rig.groups(), QStringList{"server:" + rig.server1});
+        const QString first = text(shortLived.connections(rig.me).at(0), "connectionId");
+        const qsizetype refreshes = shortLived.requestLines(QStringLiteral("POST /api/auth/refresh 200")).size();
+        rig.statuses.clear();
+
+        QTRY_VERIFY_WITH_TIMEOUT(rig.statuses.contains(QStringLiteral("connecting")), 10000);
+        QTRY_COMPARE(rig.store.status(), QStringLiteral("connected"));
+        QTRY_COMPARE(rig.groups(), QStringList{"server:" + rig.server1});
+        QVERIFY(text(shortLived.connections(rig.me).at(0), "connectionId") != first);
+        QVERIFY(shortLived.requestLines(QStringLiteral("POST /api/auth/refresh 200")).size() > refreshes);
+        QVERIFY(!rig.statuses.contains(QStringLiteral("disconnected")));
+    }
+
     void tokenRefusedAtStart_data()
     {
         QTest::addColumn<bool>("refreshWorks");
