@@ -13,6 +13,21 @@
 
 namespace mirvane {
 
+namespace {
+
+// QCoro::sleepFor uses a coarse timer, which may end up to 5 % early: a reconnect delay is
+// a lower bound.
+QCoro::Task<> sleepPrecisely(std::chrono::milliseconds delay)
+{
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(delay);
+    co_await timer;
+}
+
+} // namespace
+
 Q_LOGGING_CATEGORY(lcSignalr, "mirvane.signalr", QtWarningMsg)
 
 namespace {
@@ -272,7 +287,7 @@ QCoro::Task<> HubConnection::reconnectLoop(quint64 run, QString error)
     QPointer<HubConnection> self(this);
     const QList<std::chrono::milliseconds> delays = m_options.reconnectDelays;
     for (qsizetype attempt = 0; attempt < delays.size(); ++attempt) {
-        co_await QCoro::sleepFor(delays.at(attempt));
+        co_await sleepPrecisely(delays.at(attempt));
         if (!self || run != m_run || m_state != State::Reconnecting)
             co_return;
         const std::optional<HubError> failure = co_await connectOnce(run);

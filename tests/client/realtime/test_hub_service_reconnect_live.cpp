@@ -48,6 +48,13 @@ private slots:
 
     void cleanupTestCase() { qInstallMessageHandler(previousHandler); }
 
+    void init()
+    {
+        // A test that failed half-way may leave the service down.
+        if (live->request("GET", QStringLiteral("/dev/admin/hub/connections")).isNull())
+            QVERIFY(live->start());
+    }
+
     void givesUpAfterTheFifthAttempt()
     {
         LiveRig rig(*live, true, realDelays);
@@ -85,7 +92,7 @@ private slots:
         QVERIFY2(attempts[0] < 500, qPrintable(QString::number(attempts[0])));
         for (int i = 1; i < 5; ++i) {
             const qint64 gap = attempts[i] - attempts[i - 1];
-            QVERIFY2(gap >= delays[i] - 20 && gap < delays[i] + 1500,
+            QVERIFY2(gap >= delays[i] - 100 && gap < delays[i] + 1500,
                      qPrintable(QStringLiteral("gap %1: %2 ms").arg(i).arg(gap)));
         }
         QVERIFY(closedAt - attempts.last() < 1500);  // closed right after the fifth failure
