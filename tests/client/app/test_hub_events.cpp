@@ -502,6 +502,40 @@ private slots:
         QCOMPARE(f.rig->voiceActions.calls, dropped ? QStringList{"leave"} : QStringList{});
     }
 
+    void droppedServerIsLeftOnTheHub()
+    {
+        FakeHub fakeHub;
+        fakeHub.answerInvocations = true;
+        Fixture f;
+        HubServiceOptions options;
+        options.connection.url = fakeHub.url();
+        f.rig = std::make_unique<HubEventsRig>(f.session.session, f.session.storage, f.session.apiBase, options);
+        f.seedWorkspace();
+        HubEventsRig &r = *f.rig;
+        r.hub.joinServer("s1");
+        r.hub.joinServer("s2");
+        r.hub.joinChannel("t1");
+        QVERIFY(awaitTask(r.hub.startSignalR()));
+        QCOMPARE(r.hubStatus.status(), QStringLiteral("connected"));
+        const auto groupCalls = [&] {
+            QStringList calls;
+            for (const QJsonObject &record : fakeHub.records) {
+                const QString target = record.value("target").toString();
+                if (target.contains("Server") || target.contains("Channel"))
+                    calls << target + ":" + record.value("arguments").toArray().first().toString();
+            }
+            return calls;
+        };
+        QStringList joins = groupCalls();
+        joins.sort(); // servers are joined in no particular order
+        QCOMPARE(joins, (QStringList{"JoinChannel:t1", "JoinServer:s1", "JoinServer:s2"}));
+
+        r.deliver("ServerRemoved", QJsonObject{{"serverId", "s1"}});
+        QTRY_COMPARE(groupCalls().size(), 5);
+        QCOMPARE(groupCalls().mid(3), (QStringList{"LeaveChannel:t1", "LeaveServer:s1"}));
+        awaitTask(r.hub.stopSignalR());
+    }
+
     void removalOfAnotherServerKeepsTheActiveOneAndVoice()
     {
         Fixture f;
