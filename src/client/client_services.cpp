@@ -6,6 +6,7 @@
 #include "client/app/arrival_flows.h"
 #include "client/app/deep_link.h"
 #include "client/app/hub_control.h"
+#include "client/app/hub_events.h"
 #include "client/app/voice_actions.h"
 #include "client/app/workspace_page.h"
 #include "client/notifications/desktop_notifier.h"
@@ -103,6 +104,7 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
     wireSignOut();
     wirePresence();
     wireArrivals();
+    wireHubEvents();
     followSignIn();
 }
 
@@ -114,6 +116,25 @@ ClientServices::~ClientServices()
     m_appRoot.reset();
     m_hubControl.reset();
     m_page.reset();
+}
+
+void ClientServices::wireHubEvents()
+{
+    HubEventHooks hooks;
+    hooks.viewed = viewedPlaceFromStores(*m_workspace, *m_navigation, *m_conversations);
+    const QPointer<DesktopNotifier> notifier(m_notifier.get());
+    hooks.offerDesktopNotification = [notifier](const QJsonObject &item) {
+        if (notifier)
+            notifier->offer(item); // shown only while the user is elsewhere; not awaited
+    };
+    m_hubEvents = std::make_unique<HubEvents>(HubEventDependencies{
+        m_session.tokens(), m_session.rest(), *m_hub, *m_auth, *m_workspace, *m_unread, *m_channelMessages,
+        *m_conversations, *m_notifications, *m_friends, *m_voice, *m_toasts, *m_voiceActions, std::move(hooks)});
+    const QPointer<HubEvents> events(m_hubEvents.get());
+    m_hub->setEventHandlers([events](HubConnection &connection) {
+        if (events)
+            events->attach(connection);
+    });
 }
 
 void ClientServices::wireSignOut()

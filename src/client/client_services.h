@@ -17,6 +17,7 @@ class DesktopNotifier;
 class FriendsStore;
 class HostServices;
 class HubControl;
+class HubEvents;
 class HubService;
 class HubStatusStore;
 class KeyValueStorage;
@@ -85,6 +86,7 @@ private:
     void wireSignOut();
     void wirePresence();
     void wireArrivals();
+    void wireHubEvents();
     void followSignIn();
     void onAuthenticationChanged();
 
@@ -108,6 +110,8 @@ private:
     std::unique_ptr<VoiceActions> m_voiceActions;
     std::unique_ptr<ArrivalFlows> m_arrivals;
     std::unique_ptr<DesktopNotifier> m_notifier;
+    // Handlers of the hub's events, attached to every new connection.
+    std::unique_ptr<HubEvents> m_hubEvents;
     std::unique_ptr<WorkspacePage> m_page;
     std::unique_ptr<HubControl> m_hubControl;
     std::unique_ptr<AppRoot> m_appRoot;

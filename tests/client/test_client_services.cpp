@@ -277,6 +277,23 @@ private slots:
         QCOMPARE(services.hubStatus().status(), s("disconnected"));
         QVERIFY(client.stages.contains(s("signed-out")));
     }
+
+    // The hub's events reach the stores: a rename by the owner shows on the member's rail.
+    void hubEventsReachTheStores()
+    {
+        const auto [ownerToken, serverId, code] = serverWithInvite(s("renamer"));
+        const QJsonObject watcher = m_service->registerUser(s("watcher"));
+        QCOMPARE(m_service->request("POST", s("/invites/") + code + s("/join"), QJsonObject{},
+                                    devservice::testing::tokenOf(watcher)).status / 100, 2);
+        Client client({handoffLink(devservice::testing::idOf(watcher))});
+        QTRY_VERIFY_WITH_TIMEOUT(client.stages.contains(s("workspace-ready")), 15000);
+        const WorkspaceStore &workspace = client.services().workspace();
+        QCOMPARE(workspace.activeServerId(), serverId);
+
+        QCOMPARE(m_service->request("PATCH", s("/servers/") + serverId, QJsonObject{{s("name"), s("Renamed place")}},
+                                    ownerToken).status, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(workspace.servers().first().value(s("name")).toString(), s("Renamed place"), 10000);
+    }
 };
 
 QTEST_MAIN(TestClientServices)

@@ -3,6 +3,7 @@
 #include "client/state/role_hierarchy.h"
 #include "role_fixtures.h"
 
+#include <QHash>
 #include <QTest>
 
 using namespace mirvane;
@@ -327,6 +328,38 @@ private slots:
         QCOMPARE(canBanMember(srv, meId, actor, target, list), granted == permission::BanMembers);
         QCOMPARE(canTimeoutMember(srv, meId, actor, target, list), granted == permission::TimeoutMembers);
         QCOMPARE(canMoveMember(srv, meId, actor, target, list), granted == permission::MoveMembers);
+    }
+
+    // The owner needs no permission or role for any moderation shorthand, but is never
+    // their own target, except for moving themself.
+    void ownerModeratesEveryoneButThemself_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QJsonObject>("target");
+        QTest::addColumn<bool>("expected");
+        const QJsonObject senior = member("u-x", {"r-lead", "r-helper"});
+        const QJsonObject plain = member("u-y", {"r-default"});
+        const QJsonObject self = member(ownerId, {});
+        for (const char *action : {"kick", "mute", "ban", "timeout", "move"}) {
+            QTest::addRow("%s the most senior member", action) << QString::fromLatin1(action) << senior << true;
+            QTest::addRow("%s a member with the default role", action) << QString::fromLatin1(action) << plain << true;
+            QTest::addRow("%s themself", action) << QString::fromLatin1(action) << self
+                                                 << (QLatin1String(action) == QLatin1String("move"));
+        }
+    }
+    void ownerModeratesEveryoneButThemself()
+    {
+        QFETCH(QString, action);
+        QFETCH(QJsonObject, target);
+        QFETCH(bool, expected);
+        using Check = bool (*)(const QJsonObject &, const QString &, const QJsonObject &, const QJsonObject &,
+                               const QList<QJsonObject> &);
+        const QHash<QString, Check> checks{{"kick", &canKickMember}, {"mute", &canMuteMember}, {"ban", &canBanMember},
+                                           {"timeout", &canTimeoutMember}, {"move", &canMoveMember}};
+        const Check check = checks.value(action);
+        // With no permissions listed and no member record of their own.
+        QCOMPARE(check(server({}), ownerId, QJsonObject{}, target, roles()), expected);
+        QCOMPARE(check(server({}), ownerId, member(ownerId, {"r-default"}), target, roles()), expected);
     }
 
     void move_data()
