@@ -1,11 +1,27 @@
 import QtQuick
+import Mirvane.Views
 
-// The application shell: the title bar on top and the main stage below it.
+// The application shell: the title bar on top and the main stage below it. The stage shows
+// the start-up update screen while its phase is not idle, else the sign-in view or, once
+// signed in, the workspace page. Around it: the connection banner (signed in only), the
+// toast stack and the input guards.
 Rectangle {
     id: root
 
     // Window operations from the desktop host; null when the UI runs without it.
     property QtObject windowControls: null
+    // Phase of the start-up update check; anything but "idle" puts its screen on the stage.
+    property string startupUpdatePhase: "idle"
+
+    // The stored session has been read, so signed in or out is known.
+    readonly property bool sessionKnown: typeof ClientLayer !== "undefined" && ClientLayer !== null
+                                         && ClientLayer.sessionReady
+    readonly property bool signedIn: typeof Auth !== "undefined" && Auth !== null && Auth.isAuthenticated
+    readonly property bool updating: startupUpdatePhase !== "idle"
+    // What the stage shows: "update", "signIn", "workspace" or "" while the session is read.
+    readonly property string stageView: updating ? "update"
+                                        : !sessionKnown ? ""
+                                        : signedIn ? "workspace" : "signIn"
 
     anchors.fill: parent
     color: Theme.background
@@ -20,6 +36,7 @@ Rectangle {
 
     Item {
         id: stage
+        objectName: "stage"
         anchors { top: titleBar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
         clip: true
 
@@ -30,16 +47,55 @@ Rectangle {
             source: "assets/glow.svg"
             sourceSize: Qt.size(512, 512)
             smooth: true
+            visible: root.stageView !== "workspace"
             // Decoded off the UI thread so it does not delay the first frame; fades in.
             asynchronous: true
             opacity: status === Image.Ready ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 180 } }
         }
 
-        BrandPanel {
-            anchors.centerIn: parent
+        Loader {
+            id: updateScreen
+            objectName: "updateScreen"
+            anchors.fill: parent
+            active: root.stageView === "update"
+            source: "StartupUpdateScreen.qml"
+        }
+
+        Loader {
+            id: signInView
+            objectName: "signInView"
+            anchors.fill: parent
+            active: root.stageView === "signIn"
+            focus: active
+            source: "SignInView.qml"
+        }
+
+        Loader {
+            id: workspacePage
+            objectName: "workspacePage"
+            anchors.fill: parent
+            active: root.stageView === "workspace"
+            focus: active
+            source: "WorkspacePage.qml"
+        }
+
+        ConnectionBanner {
+            objectName: "connectionBanner"
+            anchors { top: parent.top; topMargin: Theme.spacing.md; horizontalCenter: parent.horizontalCenter }
+            z: 2
+            shown: root.stageView === "workspace" && !root.updating
         }
     }
+
+    ToastStack {
+        objectName: "toastStack"
+        z: 3
+        anchors { right: parent.right; bottom: parent.bottom; margins: Theme.spacing.xl }
+        anchors.bottomMargin: Theme.spacing.xl + 64 // clear of the workspace's bottom rail
+    }
+
+    InputGuards {}
 
     // Without a frame from the platform, a hairline keeps the window apart from what is behind it.
     Rectangle {

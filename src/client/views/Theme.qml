@@ -119,6 +119,11 @@ QtObject {
         return avatarPalette[h % avatarPalette.length]
     }
 
+    // Branding: the two letters of the brand mark and the version the views show.
+    readonly property string brandMark: "MV"
+    readonly property string productName: "Mirvane"
+    readonly property string productVersion: "0.1.4"
+
     readonly property int titleBarHeight: 36
     readonly property int resizeBorder: 6
 }

@@ -21,6 +21,10 @@ FocusScope {
     readonly property bool hasError: errorText !== ""
 
     signal accepted()
+    // The user changed the text (not a binding or a script).
+    signal textEdited(string text)
+    // Keyboard focus left the input.
+    signal focusLeft()
 
     implicitWidth: 280
     implicitHeight: column.implicitHeight
@@ -61,6 +65,8 @@ FocusScope {
             Accessible.name: field.label !== "" ? field.label : field.placeholder
             Accessible.description: field.hasError ? field.errorText : field.hint
             onAccepted: field.accepted()
+            onTextEdited: field.textEdited(text)
+            onActiveFocusChanged: if (!activeFocus) field.focusLeft()
 
             background: Rectangle {
                 radius: Theme.radius.md

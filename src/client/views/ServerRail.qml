@@ -1,0 +1,153 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Mirvane.Views
+
+// The bottom rail: the notification launcher, the home button with its unread badge, one
+// button per server (its icon, else the upper-cased first letters of its first two words),
+// the add-server button, and the user panel area on the right.
+Rectangle {
+    id: rail
+
+    readonly property var servers: ViewRecords.list(Workspace.servers)
+    readonly property bool serverWorkspace: SocialNavigation.activeWorkspace === "server"
+    signal addServerRequested()
+
+    // "Mirvane Studio Team" -> "MS"; one word gives one letter.
+    function initials(name) {
+        const words = String(name || "").trim().split(/\s+/).filter(w => w !== "")
+        return words.slice(0, 2).map(w => String.fromCodePoint(w.codePointAt(0))).join("").toUpperCase()
+    }
+
+    implicitHeight: 64
+    color: Theme.titleBar
+    Rectangle { anchors { top: parent.top; left: parent.left; right: parent.right } height: 1; color: Theme.border }
+
+    component RailButton: AbstractButton {
+        id: button
+        property string label
+        property bool active: false
+        property color fill: Theme.surfaceRaised
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        implicitWidth: 44
+        implicitHeight: 44
+        Accessible.role: Accessible.Button
+        Accessible.name: label
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        MvToolTip {
+            visible: button.label !== "" && (button.hovered || button.visualFocus)
+            text: button.label
+        }
+        background: Rectangle {
+            radius: button.active || button.hovered ? Theme.radius.lg : 22
+            color: button.active ? Theme.accent : button.hovered ? Theme.surfaceOverlay : button.fill
+            border.width: button.active ? 0 : 1
+            border.color: Theme.border
+            Behavior on radius { NumberAnimation { duration: Theme.motion.fast } }
+            MvFocusRing { visible: button.visualFocus; radiusOf: parent.radius }
+            Rectangle {
+                visible: button.active
+                anchors { horizontalCenter: parent.horizontalCenter; top: parent.bottom; topMargin: 4 }
+                width: 16; height: 3; radius: 1.5
+                color: Theme.accent
+            }
+        }
+    }
+
+    Row {
+        id: left
+        anchors { left: parent.left; leftMargin: Theme.spacing.md; verticalCenter: parent.verticalCenter }
+        spacing: Theme.spacing.sm
+
+        NotificationLauncher {
+            objectName: "notificationLauncher"
+            anchors.verticalCenter: parent.verticalCenter
+        }
+
+        Rectangle { width: 1; height: 28; color: Theme.border; anchors.verticalCenter: parent.verticalCenter }
+
+        RailButton {
+            id: home
+            objectName: "homeButton"
+            anchors.verticalCenter: parent.verticalCenter
+            label: I18n.tr.t("serverSidebar.homeAria")
+            active: !rail.serverWorkspace
+            contentItem: Item {
+                MvIcon { anchors.centerIn: parent; name: "home"; size: 20; color: home.active ? Theme.textOnAccent : Theme.textPrimary }
+            }
+            onClicked: WorkspacePage.goHome()
+            MvBadge {
+                objectName: "homeBadge"
+                anchors { right: parent.right; top: parent.top; rightMargin: -4; topMargin: -4 }
+                count: WorkspacePage.homeUnreadCount
+            }
+        }
+    }
+
+    ListView {
+        id: serverList
+        objectName: "serverList"
+        anchors { left: left.right; leftMargin: Theme.spacing.sm; verticalCenter: parent.verticalCenter }
+        width: Math.min(contentWidth, rail.width - left.width - userArea.width - addButton.width - 6 * Theme.spacing.md)
+        height: 52
+        orientation: ListView.Horizontal
+        spacing: Theme.spacing.sm
+        clip: true
+        interactive: contentWidth > width
+        boundsBehavior: Flickable.StopAtBounds
+        Accessible.role: Accessible.List
+        Accessible.name: I18n.tr.t("serverSidebar.dockLabel")
+        model: rail.servers
+        delegate: RailButton {
+            id: serverButton
+            required property var modelData
+            readonly property string iconUrl: modelData.iconUrl || ""
+            objectName: "serverButton_" + modelData.id
+            y: 4
+            label: modelData.name || ""
+            active: rail.serverWorkspace && Workspace.activeServerId === modelData.id
+            onClicked: WorkspacePage.selectServer(modelData.id)
+            contentItem: Item {
+                Text {
+                    objectName: "serverInitials"
+                    anchors.centerIn: parent
+                    visible: icon.status !== Image.Ready
+                    text: rail.initials(serverButton.modelData.name)
+                    color: serverButton.active ? Theme.textOnAccent : Theme.textPrimary
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontSize.md
+                    font.weight: Font.DemiBold
+                }
+                Image {
+                    id: icon
+                    anchors.fill: parent
+                    anchors.margins: 2
+                    visible: status === Image.Ready
+                    source: serverButton.iconUrl
+                    sourceSize: Qt.size(80, 80)
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                }
+            }
+        }
+    }
+
+    RailButton {
+        id: addButton
+        objectName: "addServerButton"
+        anchors { left: serverList.right; leftMargin: Theme.spacing.sm; verticalCenter: parent.verticalCenter }
+        label: I18n.tr.t("serverSidebar.addServer")
+        fill: "transparent"
+        contentItem: Item {
+            MvIcon { anchors.centerIn: parent; name: "plus"; size: 20; color: Theme.success }
+        }
+        onClicked: rail.addServerRequested()
+    }
+
+    UserPanelPlaceholder {
+        id: userArea
+        objectName: "userPanel"
+        anchors { right: parent.right; rightMargin: Theme.spacing.md; verticalCenter: parent.verticalCenter }
+    }
+}

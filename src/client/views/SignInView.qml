@@ -1,0 +1,268 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Mirvane.Views
+
+// Sign-in and registration. Field texts, modes, agreements and submitting live in the
+// form object (SignIn); this view holds only which fields were touched, so a rule's error
+// shows once the user has left the field or tried to submit.
+Item {
+    id: view
+
+    readonly property bool registration: SignIn.mode === "register"
+    // Field name -> true once left or submitted.
+    property var touched: ({})
+
+    function touch(name) {
+        if (touched[name])
+            return
+        const next = Object.assign({}, touched)
+        next[name] = true
+        touched = next
+    }
+    function errorFor(name, problemKey) {
+        return touched[name] && problemKey !== "" ? I18n.tr.t(problemKey) : ""
+    }
+
+    // The rules of each field; "" when it follows them, else the key of the text to show.
+    readonly property string identifierProblem: SignIn.identifier.trim() === "" ? "errors.api.auth.credential_required" : ""
+    readonly property string passwordProblem: SignIn.password.length < 8 ? "login.placeholder.passwordRegister" : ""
+    readonly property string usernameProblem: {
+        const u = SignIn.username
+        return u.length < 3 || u.length > 32 || !/^[a-z0-9]+([._-]?[a-z0-9]+)*$/.test(u)
+               ? "errors.api.auth.username_invalid" : ""
+    }
+    readonly property string emailProblem: /^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(SignIn.email.trim()) ? "" : "errors.api.auth.email_invalid"
+    readonly property bool fieldsValid: registration
+                                        ? usernameProblem === "" && emailProblem === "" && passwordProblem === ""
+                                          && SignIn.displayName.length <= 64
+                                        : identifierProblem === "" && passwordProblem === ""
+
+    function submit() {
+        if (SignIn.busy)
+            return
+        touched = { identifier: true, password: true, username: true, email: true, displayName: true }
+        if (fieldsValid)
+            SignIn.requestSubmit()
+    }
+    function switchMode() {
+        touched = ({})
+        SignIn.switchMode()
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, layout.implicitHeight + 2 * Theme.spacing.xxl)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar { policy: flick.contentHeight > flick.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+
+        Row {
+            id: layout
+            readonly property bool wide: flick.width >= 980
+            anchors.centerIn: parent
+            spacing: wide ? Theme.spacing.xxl + Theme.spacing.lg : 0
+
+            SignInHero {
+                id: hero
+                visible: layout.wide
+                width: 420
+                anchors.verticalCenter: parent.verticalCenter
+                registration: view.registration
+            }
+
+            Rectangle {
+                id: card
+                objectName: "signInCard"
+                width: 440
+                implicitHeight: form.implicitHeight + 2 * Theme.spacing.xl
+                anchors.verticalCenter: parent.verticalCenter
+                radius: Theme.radius.xl
+                color: Qt.rgba(0.082, 0.094, 0.118, 0.94)
+                border.width: 1
+                border.color: Theme.border
+
+                Column {
+                    id: form
+                    x: Theme.spacing.xl
+                    y: Theme.spacing.xl
+                    width: parent.width - 2 * Theme.spacing.xl
+                    spacing: Theme.spacing.lg
+
+                    Column {
+                        width: parent.width
+                        spacing: Theme.spacing.xs + 2
+                        Text {
+                            objectName: "formTitle"
+                            width: parent.width
+                            text: I18n.tr.t(view.registration ? "login.title.register" : "login.title.login")
+                            color: Theme.textPrimary
+                            wrapMode: Text.Wrap
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontSize.xl + 2
+                            font.weight: Font.DemiBold
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
+                        }
+                        Text {
+                            width: parent.width
+                            text: I18n.tr.t(view.registration ? "login.subtitle.register" : "login.subtitle.login")
+                            color: Theme.textSecondary
+                            wrapMode: Text.Wrap
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontSize.md
+                        }
+                    }
+
+                    MvTextField {
+                        id: identifierField
+                        objectName: "identifierField"
+                        visible: !view.registration
+                        width: parent.width
+                        focus: !view.registration
+                        label: I18n.tr.t("login.field.identifier")
+                        placeholder: I18n.tr.t("login.placeholder.identifier")
+                        text: SignIn.identifier
+                        errorText: view.errorFor("identifier", view.identifierProblem)
+                        onTextEdited: text => SignIn.identifier = text
+                        onFocusLeft: if (text !== "") view.touch("identifier")
+                        onAccepted: passwordField.input.forceActiveFocus()
+                    }
+
+                    MvTextField {
+                        id: usernameField
+                        objectName: "usernameField"
+                        visible: view.registration
+                        width: parent.width
+                        focus: view.registration
+                        label: I18n.tr.t("login.field.username")
+                        placeholder: I18n.tr.t("login.placeholder.username")
+                        hint: I18n.tr.t("login.usernameHint")
+                        maximumLength: 32
+                        text: SignIn.username
+                        errorText: view.errorFor("username", view.usernameProblem)
+                        // The form lower-cases as typed; the field shows what it kept.
+                        onTextEdited: text => SignIn.username = text
+                        onFocusLeft: if (text !== "") view.touch("username")
+                        onAccepted: displayNameField.input.forceActiveFocus()
+                    }
+
+                    MvTextField {
+                        id: displayNameField
+                        objectName: "displayNameField"
+                        visible: view.registration
+                        width: parent.width
+                        label: I18n.tr.t("login.field.displayName")
+                        placeholder: I18n.tr.t("login.placeholder.displayName")
+                        maximumLength: 64
+                        text: SignIn.displayName
+                        onTextEdited: text => SignIn.displayName = text
+                        onAccepted: emailField.input.forceActiveFocus()
+                    }
+
+                    MvTextField {
+                        id: emailField
+                        objectName: "emailField"
+                        visible: view.registration
+                        width: parent.width
+                        label: I18n.tr.t("login.field.email")
+                        placeholder: I18n.tr.t("login.placeholder.email")
+                        inputMethodHints: Qt.ImhEmailCharactersOnly
+                        text: SignIn.email
+                        errorText: view.errorFor("email", view.emailProblem)
+                        onTextEdited: text => SignIn.email = text
+                        onFocusLeft: if (text !== "") view.touch("email")
+                        onAccepted: passwordField.input.forceActiveFocus()
+                    }
+
+                    MvTextField {
+                        id: passwordField
+                        objectName: "passwordField"
+                        width: parent.width
+                        label: I18n.tr.t("login.field.password")
+                        placeholder: I18n.tr.t(view.registration ? "login.placeholder.passwordRegister" : "login.placeholder.passwordLogin")
+                        echoMode: TextInput.Password
+                        text: SignIn.password
+                        errorText: view.errorFor("password", view.passwordProblem)
+                        onTextEdited: text => SignIn.password = text
+                        onFocusLeft: if (text !== "") view.touch("password")
+                        onAccepted: view.submit()
+                    }
+
+                    LegalAgreementsPanel {
+                        objectName: "legalPanel"
+                        visible: view.registration
+                        width: parent.width
+                    }
+
+                    Rectangle {
+                        objectName: "formError"
+                        visible: SignIn.error !== ""
+                        width: parent.width
+                        implicitHeight: errorRow.implicitHeight + 2 * Theme.spacing.sm + 2
+                        radius: Theme.radius.md
+                        color: Theme.dangerSubtle
+                        border.width: 1
+                        border.color: Qt.rgba(Theme.danger.r, Theme.danger.g, Theme.danger.b, 0.45)
+                        Row {
+                            id: errorRow
+                            x: Theme.spacing.md
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - 2 * Theme.spacing.md
+                            spacing: Theme.spacing.sm
+                            MvIcon { name: "alert"; size: 16; color: Theme.dangerText; anchors.verticalCenter: parent.verticalCenter }
+                            Text {
+                                objectName: "formErrorText"
+                                width: parent.width - 16 - parent.spacing
+                                text: SignIn.error
+                                color: Theme.dangerText
+                                wrapMode: Text.Wrap
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.fontSize.sm + 1
+                                Accessible.role: Accessible.AlertMessage
+                                Accessible.name: text
+                            }
+                        }
+                    }
+
+                    MvButton {
+                        id: submitButton
+                        objectName: "submitButton"
+                        width: parent.width
+                        size: "lg"
+                        text: I18n.tr.t(view.registration ? "login.submit.register" : "login.submit.login")
+                        busyText: I18n.tr.t("login.submit.loading")
+                        busy: SignIn.busy
+                        onClicked: view.submit()
+                    }
+
+                    Row {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        spacing: Theme.spacing.xs
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: I18n.tr.t(view.registration ? "login.switch.loginPrefix" : "login.switch.registerPrefix")
+                            color: Theme.textSecondary
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontSize.md
+                        }
+                        MvButton {
+                            objectName: "switchModeButton"
+                            anchors.verticalCenter: parent.verticalCenter
+                            variant: "ghost"
+                            size: "sm"
+                            text: I18n.tr.t(view.registration ? "login.switch.loginAction" : "login.switch.registerAction")
+                            enabled: !SignIn.busy
+                            onClicked: view.switchMode()
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    LegalDocumentDialog {
+        objectName: "legalDocumentDialog"
+    }
+}
