@@ -95,7 +95,7 @@ Rectangle {
         anchors.bottomMargin: Theme.spacing.xl + 64 // clear of the workspace's bottom rail
     }
 
-    InputGuards {}
+    InputGuards { objectName: "inputGuards" }
 
     // Without a frame from the platform, a hairline keeps the window apart from what is behind it.
     Rectangle {

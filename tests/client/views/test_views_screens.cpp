@@ -1,0 +1,167 @@
+// Shows the application root in each state the screenshots cover (sign-in in both modes,
+// the agreements and a document, toasts, the connection banner, the workspace page with
+// the demo-like seed and with the notification centre open) in English and Turkish, and
+// fails on QML warnings, on text that is a raw translation key and on elided text. With
+// MIRVANE_SHOTS_DIR set it saves <state>-<language>.png there.
+#include "view_fixture.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QRegularExpression>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(Mirvane_ViewsPlugin)
+
+using mirvane::test::ViewFixture;
+
+namespace {
+QStringList g_warnings;
+QtMessageHandler g_previous = nullptr;
+
+void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const bool fromQml = (context.category && QByteArray(context.category).startsWith("qt.qml"))
+                         || message.contains(QLatin1String(".qml"));
+    if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
+        g_warnings << message;
+    g_previous(type, context, message);
+}
+
+// Visible texts that look like a translation key, or that are cut short.
+void inspectTexts(QQuickItem *item, QStringList &problems)
+{
+    if (!item->isVisible() || item->opacity() == 0)
+        return;
+    static const QRegularExpression key(QStringLiteral("^[a-z][a-zA-Z]*(\\.[a-zA-Z0-9_]+)+$"));
+    if (item->inherits("QQuickText")) {
+        const QString text = item->property("text").toString();
+        if (key.match(text).hasMatch())
+            problems << QStringLiteral("raw key shown: ") + text;
+        if (item->property("truncated").toBool())
+            problems << QStringLiteral("text cut short: ") + text;
+    }
+    const auto children = item->childItems();
+    for (QQuickItem *child : children)
+        inspectTexts(child, problems);
+}
+} // namespace
+
+class TestViewsScreens : public QObject {
+    Q_OBJECT
+private:
+    ViewFixture m_fixture;
+    QQuickView *m_view = nullptr;
+
+    QQuickItem *find(const QString &name) { return m_view->rootObject()->findChild<QQuickItem *>(name); }
+
+    void shoot(const QString &state)
+    {
+        QTest::qWait(450); // transitions and image decoding settle
+        const QString language = m_fixture.localization.locale();
+        QStringList problems;
+        inspectTexts(m_view->contentItem(), problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(state + QLatin1Char(' ') + language + QLatin1String(": ") +
+                                                problems.join(QLatin1String("; "))));
+        const QImage shot = m_view->grabWindow();
+        QVERIFY(!shot.isNull());
+        const QString dir = qEnvironmentVariable("MIRVANE_SHOTS_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(shot.save(QDir(dir).filePath(state + QLatin1Char('-') + language + QStringLiteral(".png"))));
+    }
+
+    QObject *signInView() { return find(QStringLiteral("signInView"))->property("item").value<QObject *>(); }
+
+private slots:
+    void initTestCase()
+    {
+        g_previous = qInstallMessageHandler(collect);
+        m_view = new QQuickView;
+        m_view->engine()->addImportPath(QStringLiteral(":/"));
+        m_fixture.expose(*m_view->engine());
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(1280, 800);
+        m_view->setSource(QUrl(QStringLiteral("qrc:/Mirvane/Views/Root.qml")));
+        QCOMPARE(m_view->status(), QQuickView::Ready);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view));
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_view;
+        qInstallMessageHandler(g_previous);
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+    }
+
+    void everyState_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("tr") << QStringLiteral("tr");
+    }
+
+    void everyState()
+    {
+        QFETCH(QString, language);
+        m_fixture.setLanguage(language);
+        m_fixture.toasts.setLifetimeMs(60000);
+        if (m_fixture.auth.isAuthenticated())
+            m_fixture.auth.requestLogout();
+        QTRY_VERIFY(!m_fixture.auth.isAuthenticated());
+        m_fixture.signIn.setMode(QStringLiteral("login"));
+        m_fixture.signIn.setIdentifier(QString());
+        m_fixture.signIn.setPassword(QString());
+        shoot(QStringLiteral("signin-login"));
+
+        m_fixture.signIn.setMode(QStringLiteral("register"));
+        m_fixture.signIn.setUsername(QStringLiteral("mira.k"));
+        m_fixture.signIn.setDisplayName(QStringLiteral("Mira Kaya"));
+        m_fixture.signIn.setEmail(QStringLiteral("mira@example.com"));
+        m_fixture.signIn.setPassword(QStringLiteral("a long password"));
+        QTRY_COMPARE(m_fixture.signIn.requiredDocuments().size(), 2);
+        m_fixture.signIn.setAccepted(QStringLiteral("terms"), true);
+        shoot(QStringLiteral("signin-register"));
+
+        m_fixture.signIn.showDocument(QStringLiteral("terms"));
+        shoot(QStringLiteral("signin-document"));
+        m_fixture.signIn.closeDocument();
+
+        m_fixture.toasts.success(mirvane::i18n::translate(QStringLiteral("app.invite.accepted")));
+        m_fixture.toasts.error(mirvane::i18n::translate(QStringLiteral("app.handoff.failed")));
+        m_fixture.toasts.info(mirvane::i18n::translate(QStringLiteral("app.invite.alreadyOpened")));
+        shoot(QStringLiteral("toasts"));
+        for (const QVariant &toast : m_fixture.toasts.toasts())
+            m_fixture.toasts.remove(toast.toMap().value(QStringLiteral("id")).toString());
+
+        m_fixture.seedWorkspace(true);
+        m_fixture.seedNotifications(6, 3, 12);
+        m_fixture.hubStatus.setStatus(QStringLiteral("connected"));
+        m_fixture.signInAs(QStringLiteral("Mira Kaya"));
+        m_fixture.page.homeUnreadCount = 4;
+        emit m_fixture.page.changed();
+        shoot(QStringLiteral("workspace"));
+
+        m_fixture.workspace.setActiveChannel(QStringLiteral("c-1"));
+        m_fixture.workspace.setActiveTextChannel(QStringLiteral("c-1"));
+        m_fixture.hubStatus.setStatus(QStringLiteral("disconnected"));
+        shoot(QStringLiteral("connection-banner"));
+        m_fixture.hubStatus.setStatus(QStringLiteral("connected"));
+
+        m_fixture.page.notificationCentreOpen = true;
+        emit m_fixture.page.notificationCentreOpenChanged();
+        shoot(QStringLiteral("notifications"));
+        m_fixture.page.notificationCentreOpen = false;
+        emit m_fixture.page.notificationCentreOpenChanged();
+
+        m_fixture.seedWorkspace(false);
+        shoot(QStringLiteral("workspace-empty"));
+    }
+};
+
+QTEST_MAIN(TestViewsScreens)
+#include "test_views_screens.moc"

@@ -1,0 +1,335 @@
+#pragma once
+// The objects the client layer hands to the views, built from the real stores over memory
+// storage, with a scripted REST transport and small stand-ins for the page controller and
+// the hub control. Seeds give the views something to show (the demo-like workspace,
+// notifications, agreements). QML reaches the seeding helpers as "Fixture".
+#include "client/api/rest_transport.h"
+#include "client/i18n/language.h"
+#include "client/i18n/localization_context.h"
+#include "client/i18n/translate.h"
+#include "client/session/key_value_storage.h"
+#include "client/session/session_tokens.h"
+#include "client/state/auth_store.h"
+#include "client/state/hub_status_store.h"
+#include "client/state/notification_store.h"
+#include "client/state/presence_preference_store.h"
+#include "client/state/settings_store.h"
+#include "client/state/sign_in_form.h"
+#include "client/state/social_navigation_store.h"
+#include "client/state/toast_store.h"
+#include "client/state/unread_store.h"
+#include "client/state/workspace_store.h"
+#include "client/views/view_records.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QVariantList>
+#include <memory>
+
+namespace mirvane::test {
+
+// Answers the calls the sign-in view makes: the legal catalogue, sign-in (wrong password
+// unless the password is "correct-horse") and registration.
+class ScriptedRest final : public RestTransport {
+public:
+    QStringList calls;
+    bool catalogFails = false;
+
+    static QJsonObject document(const QString &slug, const QString &version, const QString &title)
+    {
+        return QJsonObject{
+            {QStringLiteral("slug"), slug},
+            {QStringLiteral("version"), version},
+            {QStringLiteral("title"), title},
+            {QStringLiteral("summary"), QStringLiteral("How Mirvane handles your account and what you agree to.")},
+            {QStringLiteral("eyebrow"), QStringLiteral("Legal")},
+            {QStringLiteral("updatedAt"), QStringLiteral("2026-11-02T09:00:00Z")},
+            {QStringLiteral("requiredForRegistration"), true},
+            {QStringLiteral("sections"),
+             QJsonArray{QJsonObject{{QStringLiteral("title"), QStringLiteral("1. Your account")},
+                                    {QStringLiteral("paragraphs"),
+                                     QJsonArray{QStringLiteral("You keep your password to yourself and tell us when "
+                                                               "someone else may have used your account.")}},
+                                    {QStringLiteral("bullets"),
+                                     QJsonArray{QStringLiteral("One account per person."),
+                                                QStringLiteral("Usernames may be reclaimed after two years of "
+                                                               "inactivity.")}}},
+                        QJsonObject{{QStringLiteral("title"), QStringLiteral("2. Your content")},
+                                    {QStringLiteral("paragraphs"),
+                                     QJsonArray{QStringLiteral("What you post stays yours; you let Mirvane store and "
+                                                               "show it to the people you share it with.")}}}}},
+        };
+    }
+
+    QCoro::Task<ApiReply> send(ApiRequest request) override
+    {
+        calls << QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
+        if (request.path == QLatin1String("/legal/catalog")) {
+            if (catalogFails)
+                co_return ApiReply::failure(ApiError::fromReply(503, "{}"));
+            QJsonObject optional = document(QStringLiteral("marketing"), QStringLiteral("1"), QStringLiteral("News"));
+            optional.insert(QStringLiteral("requiredForRegistration"), false);
+            co_return ApiReply::success(QJsonObject{
+                {QStringLiteral("documents"),
+                 QJsonArray{document(QStringLiteral("terms"), QStringLiteral("2026-11"), QStringLiteral("Terms of Service")),
+                            document(QStringLiteral("privacy"), QStringLiteral("3"), QStringLiteral("Privacy Policy")),
+                            optional}}});
+        }
+        if (request.path == QLatin1String("/auth/login"))
+            co_return ApiReply::failure(
+                ApiError::fromReply(401, R"({"code":"auth.invalid_credentials","message":"no"})"));
+        co_return ApiReply::failure(ApiError::fromReply(500, "{}"));
+    }
+};
+
+// Stands in for the client layer: the session is read at once.
+class ClientLayerStub : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool sessionReady MEMBER sessionReady NOTIFY sessionReadyChanged)
+public:
+    bool sessionReady = true;
+signals:
+    void sessionReadyChanged();
+};
+
+// Stands in for the hub control: records reconnects and reports connecting.
+class HubControlStub : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int reconnects MEMBER reconnects NOTIFY reconnectsChanged)
+public:
+    explicit HubControlStub(HubStatusStore &status) : m_status(status) {}
+    int reconnects = 0;
+    Q_INVOKABLE void reconnect()
+    {
+        ++reconnects;
+        emit reconnectsChanged();
+        m_status.setStatus(QStringLiteral("connecting"));
+    }
+signals:
+    void reconnectsChanged();
+
+private:
+    HubStatusStore &m_status;
+};
+
+// Stands in for the page controller: its state as plain properties and its actions applied
+// straight to the stores (or only recorded), so views can be driven without a service.
+class WorkspacePageStub : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool loading MEMBER loading NOTIFY changed)
+    Q_PROPERTY(bool started MEMBER started NOTIFY changed)
+    Q_PROPERTY(QString focusText MEMBER focusText NOTIFY changed)
+    Q_PROPERTY(QVariantList conversationList MEMBER conversationList NOTIFY changed)
+    Q_PROPERTY(QVariantList friendContacts MEMBER friendContacts NOTIFY changed)
+    Q_PROPERTY(bool groupDialogOpen MEMBER groupDialogOpen NOTIFY changed)
+    Q_PROPERTY(bool groupDialogSubmitting MEMBER groupDialogSubmitting NOTIFY changed)
+    Q_PROPERTY(int homeUnreadCount MEMBER homeUnreadCount NOTIFY changed)
+    Q_PROPERTY(bool notificationCentreOpen MEMBER notificationCentreOpen NOTIFY notificationCentreOpenChanged)
+    Q_PROPERTY(QStringList calls MEMBER calls NOTIFY changed)
+public:
+    WorkspacePageStub(WorkspaceStore &workspace, NotificationStore &notifications, SocialNavigationStore &navigation)
+        : m_workspace(workspace), m_notifications(notifications), m_navigation(navigation)
+    {
+    }
+
+    bool loading = false;
+    bool started = false;
+    QString focusText = QStringLiteral("Ship the 0.1.4 release notes");
+    QVariantList conversationList;
+    QVariantList friendContacts;
+    bool groupDialogOpen = false;
+    bool groupDialogSubmitting = false;
+    int homeUnreadCount = 0;
+    bool notificationCentreOpen = false;
+    QStringList calls;
+
+    Q_INVOKABLE void start() { record(QStringLiteral("start")); started = true; emit changed(); }
+    Q_INVOKABLE void stop() { record(QStringLiteral("stop")); }
+    Q_INVOKABLE void selectServer(const QString &id)
+    {
+        record(QStringLiteral("selectServer ") + id);
+        m_navigation.setActiveWorkspace(QStringLiteral("server"));
+        m_workspace.setActiveServer(id);
+    }
+    Q_INVOKABLE void selectChannel(const QString &id)
+    {
+        record(QStringLiteral("selectChannel ") + id);
+        m_workspace.setActiveChannel(id);
+    }
+    Q_INVOKABLE void goHome()
+    {
+        record(QStringLiteral("goHome"));
+        m_navigation.setActiveWorkspace(QStringLiteral("friends"));
+    }
+    Q_INVOKABLE void openNotification(const QJsonObject &item)
+    {
+        record(QStringLiteral("openNotification ") + item.value(QStringLiteral("id")).toString());
+    }
+    Q_INVOKABLE void markNotificationRead(const QString &id)
+    {
+        record(QStringLiteral("markNotificationRead ") + id);
+        m_notifications.markNotificationAsRead(id);
+    }
+    Q_INVOKABLE void markAllNotificationsRead()
+    {
+        record(QStringLiteral("markAllNotificationsRead"));
+        m_notifications.markAllNotificationsAsRead();
+    }
+
+signals:
+    void changed();
+    void notificationCentreOpenChanged();
+
+private:
+    void record(const QString &call)
+    {
+        calls << call;
+        emit changed();
+    }
+    WorkspaceStore &m_workspace;
+    NotificationStore &m_notifications;
+    SocialNavigationStore &m_navigation;
+};
+
+inline QJsonObject record(std::initializer_list<QPair<QString, QJsonValue>> members)
+{
+    QJsonObject object;
+    for (const auto &[key, value] : members)
+        object.insert(key, value);
+    return object;
+}
+
+// Every object the views see, set on an engine's root context.
+class ViewFixture : public QObject {
+    Q_OBJECT
+public:
+    MemoryKeyValueStorage secrets;
+    MemoryKeyValueStorage storage;
+    MemoryKeyValueStorage perRun;
+    SettingsStore settings{nullptr};
+    i18n::LocalizationContext localization{&settings};
+    SessionTokens tokens{secrets, storage, perRun, QStringLiteral("http://127.0.0.1:9/api")};
+    AuthStore auth{tokens, storage};
+    ScriptedRest rest;
+    SignInForm signIn{rest, auth};
+    ToastStore toasts;
+    HubStatusStore hubStatus;
+    WorkspaceStore workspace;
+    UnreadStore unread;
+    NotificationStore notifications;
+    SocialNavigationStore navigation;
+    PresencePreferenceStore presence{nullptr};
+    ClientLayerStub clientLayer;
+    HubControlStub hub{hubStatus};
+    WorkspacePageStub page{workspace, notifications, navigation};
+    ViewRecords records{&workspace};
+
+    ViewFixture()
+    {
+        i18n::useSettingsStore(&settings);
+        settings.setLocalePreference(QStringLiteral("en"));
+    }
+    ~ViewFixture() override { i18n::useSettingsStore(nullptr); }
+
+    void expose(QQmlEngine &engine)
+    {
+        i18n::exposeLocalizationContext(engine, localization);
+        exposeViewRecords(engine, records);
+        QQmlContext *context = engine.rootContext();
+        context->setContextProperty(QStringLiteral("Settings"), &settings);
+        context->setContextProperty(QStringLiteral("ClientLayer"), &clientLayer);
+        context->setContextProperty(QStringLiteral("Auth"), &auth);
+        context->setContextProperty(QStringLiteral("SignIn"), &signIn);
+        context->setContextProperty(QStringLiteral("Toasts"), &toasts);
+        context->setContextProperty(QStringLiteral("HubStatus"), &hubStatus);
+        context->setContextProperty(QStringLiteral("Hub"), &hub);
+        context->setContextProperty(QStringLiteral("Workspace"), &workspace);
+        context->setContextProperty(QStringLiteral("Unread"), &unread);
+        context->setContextProperty(QStringLiteral("Notifications"), &notifications);
+        context->setContextProperty(QStringLiteral("SocialNavigation"), &navigation);
+        context->setContextProperty(QStringLiteral("PresencePreference"), &presence);
+        context->setContextProperty(QStringLiteral("WorkspacePage"), &page);
+        context->setContextProperty(QStringLiteral("Fixture"), this);
+    }
+
+    Q_INVOKABLE QStringList calls() const { return rest.calls; }
+    Q_INVOKABLE void clearCalls() { rest.calls.clear(); }
+    Q_INVOKABLE void setLanguage(const QString &language) { settings.setLocalePreference(language); }
+
+    Q_INVOKABLE void signInAs(const QString &displayName)
+    {
+        auth.setAuth(record({{QStringLiteral("id"), QStringLiteral("u-mira")},
+                             {QStringLiteral("username"), QStringLiteral("mira")},
+                             {QStringLiteral("displayName"), displayName},
+                             {QStringLiteral("email"), QStringLiteral("mira@example.com")},
+                             {QStringLiteral("status"), QStringLiteral("online")}}),
+                     QStringLiteral("access"), QStringLiteral("refresh"));
+    }
+
+    // Servers like the development service's demo seed, the first one open.
+    Q_INVOKABLE void seedWorkspace(bool withServers)
+    {
+        workspace.reset();
+        navigation.reset();
+        if (!withServers)
+            return;
+        const QList<QPair<QString, QString>> servers{{QStringLiteral("s-1"), QStringLiteral("Mirvane Studio")},
+                                                     {QStringLiteral("s-2"), QStringLiteral("weekend hikers club")},
+                                                     {QStringLiteral("s-3"), QStringLiteral("Işık")},
+                                                     {QStringLiteral("s-4"), QStringLiteral("  retro   games  ")}};
+        RecordList list;
+        for (const auto &[id, name] : servers)
+            list << record({{QStringLiteral("id"), id}, {QStringLiteral("name"), name},
+                            {QStringLiteral("iconUrl"), QJsonValue::Null}});
+        workspace.setServers(list);
+        workspace.setChannels(
+            QStringLiteral("s-1"),
+            {record({{QStringLiteral("id"), QStringLiteral("c-1")}, {QStringLiteral("serverId"), QStringLiteral("s-1")},
+                     {QStringLiteral("name"), QStringLiteral("general")}, {QStringLiteral("type"), QStringLiteral("text")},
+                     {QStringLiteral("topic"), QStringLiteral("Everything about the 0.1.4 release")}}),
+             record({{QStringLiteral("id"), QStringLiteral("c-2")}, {QStringLiteral("serverId"), QStringLiteral("s-1")},
+                     {QStringLiteral("name"), QStringLiteral("design")}, {QStringLiteral("type"), QStringLiteral("text")}}),
+             record({{QStringLiteral("id"), QStringLiteral("c-3")}, {QStringLiteral("serverId"), QStringLiteral("s-1")},
+                     {QStringLiteral("name"), QStringLiteral("Lounge")}, {QStringLiteral("type"), QStringLiteral("voice")}})});
+        workspace.setActiveServer(QStringLiteral("s-1"));
+    }
+
+    // count notifications (newest first), the first `unread` of them unread; the service's
+    // unread total is set separately, as it is held apart from the list.
+    Q_INVOKABLE void seedNotifications(int count, int unread, int unreadTotal)
+    {
+        static const QStringList types{QStringLiteral("channelTag"), QStringLiteral("reply"), QStringLiteral("reaction"),
+                                       QStringLiteral("friendRequest"), QStringLiteral("conversation"),
+                                       QStringLiteral("system")};
+        static const QStringList actors{QStringLiteral("Deniz"), QStringLiteral("Arda"), QStringLiteral("Selin"),
+                                        QStringLiteral("Kaan"), QString(), QString()};
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QList<QJsonObject> items;
+        for (int i = 0; i < count; ++i) {
+            const QString type = types.at(i % types.size());
+            QJsonObject item{{QStringLiteral("id"), QStringLiteral("n-%1").arg(i + 1)},
+                             {QStringLiteral("type"), type},
+                             {QStringLiteral("isRead"), i >= unread},
+                             {QStringLiteral("createdAt"), now.addSecs(-(i * i * 1500 + 120)).toString(Qt::ISODate)}};
+            const QString actor = actors.at(i % actors.size());
+            if (!actor.isEmpty())
+                item.insert(QStringLiteral("actorDisplayName"), actor);
+            if (type == QLatin1String("channelTag") || type == QLatin1String("reply") || type == QLatin1String("reaction")) {
+                item.insert(QStringLiteral("serverId"), QStringLiteral("s-1"));
+                item.insert(QStringLiteral("channelId"), QStringLiteral("c-1"));
+                item.insert(QStringLiteral("messageId"), QStringLiteral("m-%1").arg(i));
+            }
+            if (type == QLatin1String("reply"))
+                item.insert(QStringLiteral("preview"), QStringLiteral("Agreed, let's ship it on Friday."));
+            if (type == QLatin1String("conversation"))
+                item.insert(QStringLiteral("conversationName"), QStringLiteral("Release crew"));
+            items << item;
+        }
+        notifications.applyCenterSnapshot(items, {}, unreadTotal);
+    }
+};
+
+} // namespace mirvane::test
