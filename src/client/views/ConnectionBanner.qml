@@ -27,8 +27,6 @@ Rectangle {
     Accessible.role: Accessible.AlertMessage
     Accessible.name: title.text + ". " + body.text
 
-    MvShadow { target: banner; level: Theme.elevation.level2; radius: banner.radius; z: -1 }
-
     Row {
         id: row
         x: Theme.spacing.md

@@ -37,6 +37,11 @@ Popup {
     }
     Component.onCompleted: if (WorkspacePage.notificationCentreOpen) open()
     onClosed: if (WorkspacePage.notificationCentreOpen) WorkspacePage.notificationCentreOpen = false
+    // Going away while open (sign-out) must not leave the modal backdrop over the window.
+    Component.onDestruction: {
+        exit = null
+        close()
+    }
 
     T.Overlay.modal: Rectangle { color: Qt.rgba(0.02, 0.024, 0.035, 0.4) }
 

@@ -53,7 +53,7 @@ Item {
         id: flick
         anchors.fill: parent
         contentWidth: width
-        contentHeight: Math.max(height, layout.implicitHeight + 2 * Theme.spacing.xxl)
+        contentHeight: Math.max(height, layout.implicitHeight + 2 * Theme.spacing.lg)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar { policy: flick.contentHeight > flick.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
@@ -76,7 +76,9 @@ Item {
                 id: card
                 objectName: "signInCard"
                 width: 440
-                implicitHeight: form.implicitHeight + 2 * Theme.spacing.xl
+                // Registration has more to show: tighter padding and spacing keep it in one screen.
+                readonly property int padding: view.registration ? Theme.spacing.lg + 4 : Theme.spacing.xl
+                implicitHeight: form.implicitHeight + 2 * padding
                 anchors.verticalCenter: parent.verticalCenter
                 radius: Theme.radius.xl
                 color: Qt.rgba(0.082, 0.094, 0.118, 0.94)
@@ -85,10 +87,10 @@ Item {
 
                 Column {
                     id: form
-                    x: Theme.spacing.xl
-                    y: Theme.spacing.xl
-                    width: parent.width - 2 * Theme.spacing.xl
-                    spacing: Theme.spacing.lg
+                    x: card.padding
+                    y: card.padding
+                    width: parent.width - 2 * card.padding
+                    spacing: view.registration ? Theme.spacing.sm + 2 : Theme.spacing.lg
 
                     Column {
                         width: parent.width

@@ -7,7 +7,8 @@ Rectangle {
 
     readonly property var user: Auth.user
     readonly property string name: user ? (user.displayName || user.username || "") : ""
-    readonly property string presence: HubStatus.effectivePresence(PresencePreference.preference)
+    // Offline while the hub is down; the status is read here so the binding follows it.
+    readonly property string presence: { HubStatus.status; return HubStatus.effectivePresence(PresencePreference.preference) }
 
     implicitWidth: Math.min(260, row.implicitWidth + 2 * Theme.spacing.sm)
     implicitHeight: 48

@@ -5,7 +5,7 @@ import Mirvane.Views
 Item {
     id: window
     width: 1280
-    height: 800
+    height: 1000 // the whole registration form without scrolling
 
     Root { id: root }
 
@@ -163,7 +163,7 @@ Item {
             compare(dialog.title, "Privacy Policy")
             keyClick(Qt.Key_Escape)
             tryCompare(dialog, "visible", false)
-            compare(SignIn.openDocument, null)
+            verify(!SignIn.openDocument)
         }
 
         function test_toast_glyphs_and_click_removes_data() {
@@ -217,10 +217,11 @@ Item {
         }
 
         function test_workspace_page_starts_once_and_lays_out_the_rail() {
+            const before = WorkspacePage.calls.length
             Fixture.signInAs("Mira")
             tryVerify(() => page() !== null)
-            tryVerify(() => WorkspacePage.calls.indexOf("start") >= 0)
-            compare(WorkspacePage.calls.filter(c => c === "start").length, 1)
+            tryVerify(() => WorkspacePage.calls.slice(before).indexOf("start") >= 0)
+            compare(WorkspacePage.calls.slice(before).filter(c => c === "start").length, 1)
             const rail = findChild(page(), "serverRail")
             verify(rail)
             const expected = { "s-1": "MS", "s-2": "WH", "s-3": "I", "s-4": "RG" }
@@ -323,6 +324,8 @@ Item {
         function test_reload_developer_and_source_keys_are_swallowed() {
             const guards = findChild(root, "inputGuards")
             const before = guards.swallowedCount
+            // (A focused text input keeps its own Ctrl+U, delete to the start of the line.)
+            root.forceActiveFocus()
             keyClick(Qt.Key_R, Qt.ControlModifier)
             keyClick(Qt.Key_F5)
             keyClick(Qt.Key_F12)
