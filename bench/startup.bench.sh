@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Cold start of build/mirvane to its first rendered frame, and resident memory 3 s after
+# Cold start of build/mirvane, signed out (an empty configuration), to its first rendered
+# frame and to the first frame showing the sign-in view, and resident memory 3 s after
 # start, under Xvfb (software Qt Quick renderer and OpenGL) and on the offscreen platform.
-# Prints "name: value unit" lines (medians over RUNS starts, default 5).
+# Prints "name: value unit" lines (medians over RUNS starts, default 5). Goal for the
+# sign-in frame: under 400 ms.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 program="$root/build/mirvane"
@@ -9,24 +11,25 @@ runs="${RUNS:-5}"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
 
-# One start: prints "<first frame ms> <rss kB>".
+# One start: prints "<first frame ms> <sign-in frame ms> <rss kB>".
 measure_once() {
-  local log pid start frame rss=""
+  local log pid start frame signin rss=""
   log="$(mktemp)"
   start=$(date +%s%3N)
-  MIRVANE_TRACE_STARTUP=1 "$program" 2>"$log" &
+  MIRVANE_TRACE_STARTUP=1 QT_LOGGING_RULES="mirvane.startup.info=true" "$program" 2>"$log" &
   pid=$!
-  for _ in $(seq 200); do
-    grep -q 'first frame' "$log" && break
+  for _ in $(seq 250); do
+    grep -q 'sign-in first frame' "$log" && break
     sleep 0.02
   done
-  frame=$(awk '/first frame/ { print $4; exit }' "$log")
+  frame=$(awk '/^mirvane: first frame/ { print $4; exit }' "$log")
+  signin=$(awk '/sign-in first frame/ { print $NF; exit }' "$log")
   sleep $(awk -v s="$start" -v n="$(date +%s%3N)" 'BEGIN { d = 3 - (n - s) / 1000; print (d > 0 ? d : 0) }')
   rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   rm -f "$log"
-  [ -n "$frame" ] && [ -n "$rss" ] && echo "$((frame - start)) $rss"
+  [ -n "$frame" ] && [ -n "$signin" ] && [ -n "$rss" ] && echo "$((frame - start)) $((signin - start)) $rss"
 }
 
 # Runs the starts in the current environment and prints the two lines for label.
@@ -38,7 +41,8 @@ measure() {
     return 1
   fi
   echo "startup_first_frame_${label}: $(cut -d' ' -f1 <<<"$results" | median) ms"
-  echo "startup_rss_${label}: $(cut -d' ' -f2 <<<"$results" | median | awk '{ printf "%.1f", $1 / 1024 }') MB"
+  echo "startup_signin_frame_${label}: $(cut -d' ' -f2 <<<"$results" | median) ms"
+  echo "startup_rss_${label}: $(cut -d' ' -f3 <<<"$results" | median | awk '{ printf "%.1f", $1 / 1024 }') MB"
 }
 
 if [ "${1:-}" = --measure ]; then

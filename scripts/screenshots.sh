@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Runs build/mirvane on a virtual display and saves screenshots to screenshots/:
 # main.png (window as started), tooltip.png (pointer on a title bar button),
-# maximised.png (after a double click on the title bar), and the component gallery:
-# gallery.png (menu open) and gallery-dialog.png.
+# maximised.png (after a double click on the title bar), the component gallery:
+# gallery.png (menu open) and gallery-dialog.png, and the views in English and Turkish
+# (<state>-en.png, <state>-tr.png): signin-login, signin-register (agreements),
+# signin-document, toasts, connection-banner, workspace (rail, placeholders),
+# notifications (centre open) and workspace-empty. The views are shown over seeded stores
+# by build/tests/client/views/test_views_screens, which also fails on raw keys or cut text.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 if [ "${1:-}" != --inside ]; then
@@ -44,5 +48,11 @@ if [ -x "$gallery" ]; then
   MIRVANE_GALLERY_DIR="$out" QT_QPA_PLATFORM=xcb "$gallery" >/dev/null
 else
   echo "screenshots: $gallery not built; gallery shots skipped" >&2
+fi
+views="$root/build/tests/client/views/test_views_screens"
+if [ -x "$views" ]; then
+  MIRVANE_SHOTS_DIR="$out" QT_QPA_PLATFORM=xcb "$views" >/dev/null || echo "screenshots: view checks failed (see $views)" >&2
+else
+  echo "screenshots: $views not built; view shots skipped" >&2
 fi
 echo "screenshots written to $out"

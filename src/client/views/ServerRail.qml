@@ -85,49 +85,60 @@ Rectangle {
         }
     }
 
-    ListView {
+    Flickable {
         id: serverList
         objectName: "serverList"
         anchors { left: left.right; leftMargin: Theme.spacing.sm; verticalCenter: parent.verticalCenter }
-        width: Math.min(contentWidth, rail.width - left.width - userArea.width - addButton.width - 6 * Theme.spacing.md)
+        width: Math.min(serverRow.width, rail.width - left.width - userArea.width - addButton.width - 6 * Theme.spacing.md)
         height: 52
-        orientation: ListView.Horizontal
-        spacing: Theme.spacing.sm
+        contentWidth: serverRow.width
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
         clip: true
         interactive: contentWidth > width
         boundsBehavior: Flickable.StopAtBounds
-        Accessible.role: Accessible.List
-        Accessible.name: I18n.tr.t("serverSidebar.dockLabel")
-        model: rail.servers
-        delegate: RailButton {
-            id: serverButton
-            required property var modelData
-            readonly property string iconUrl: modelData.iconUrl || ""
-            objectName: "serverButton_" + modelData.id
+
+        Row {
+            id: serverRow
             y: 4
-            label: modelData.name || ""
-            active: rail.serverWorkspace && Workspace.activeServerId === modelData.id
-            onClicked: WorkspacePage.selectServer(modelData.id)
-            contentItem: Item {
-                Text {
-                    objectName: "serverInitials"
-                    anchors.centerIn: parent
-                    visible: icon.status !== Image.Ready
-                    text: rail.initials(serverButton.modelData.name)
-                    color: serverButton.active ? Theme.textOnAccent : Theme.textPrimary
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontSize.md
-                    font.weight: Font.DemiBold
-                }
-                Image {
-                    id: icon
-                    anchors.fill: parent
-                    anchors.margins: 2
-                    visible: status === Image.Ready
-                    source: serverButton.iconUrl
-                    sourceSize: Qt.size(80, 80)
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
+            spacing: Theme.spacing.sm
+            Accessible.role: Accessible.List
+            Accessible.name: I18n.tr.t("serverSidebar.dockLabel")
+
+            Repeater {
+                model: rail.servers
+                delegate: RailButton {
+                    id: serverButton
+                    required property var modelData
+                    readonly property string iconUrl: modelData.iconUrl || ""
+                    objectName: "serverButton_" + modelData.id
+                    label: modelData.name || ""
+                    active: rail.serverWorkspace && Workspace.activeServerId === modelData.id
+                    onClicked: WorkspacePage.selectServer(modelData.id)
+                    // Keeps the focused button in view when tabbing along a long rail.
+                    onActiveFocusChanged: if (activeFocus) serverList.contentX = Math.max(0, Math.min(x, serverList.contentWidth - serverList.width))
+                    contentItem: Item {
+                        Text {
+                            objectName: "serverInitials"
+                            anchors.centerIn: parent
+                            visible: icon.status !== Image.Ready
+                            text: rail.initials(serverButton.modelData.name)
+                            color: serverButton.active ? Theme.textOnAccent : Theme.textPrimary
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontSize.md
+                            font.weight: Font.DemiBold
+                        }
+                        Image {
+                            id: icon
+                            anchors.fill: parent
+                            anchors.margins: 2
+                            visible: status === Image.Ready
+                            source: serverButton.iconUrl
+                            sourceSize: Qt.size(80, 80)
+                            fillMode: Image.PreserveAspectCrop
+                            asynchronous: true
+                        }
+                    }
                 }
             }
         }

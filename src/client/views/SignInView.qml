@@ -49,6 +49,23 @@ Item {
         SignIn.switchMode()
     }
 
+    // The start-up benchmark times the first frame that shows this view; enable with
+    // QT_LOGGING_RULES="mirvane.startup.info=true".
+    property bool firstFrameTraced: false
+    LoggingCategory {
+        id: startupLog
+        name: "mirvane.startup"
+        defaultLogLevel: LoggingCategory.Warning
+    }
+    Connections {
+        target: view.Window.window
+        enabled: !view.firstFrameTraced
+        function onFrameSwapped() {
+            view.firstFrameTraced = true
+            console.info(startupLog, "sign-in first frame " + Date.now())
+        }
+    }
+
     Flickable {
         id: flick
         anchors.fill: parent
