@@ -16,7 +16,9 @@ measure_once() {
   local log pid start frame signin rss=""
   log="$(mktemp)"
   start=$(date +%s%3N)
-  MIRVANE_TRACE_STARTUP=1 QT_LOGGING_RULES="mirvane.startup.info=true" "$program" 2>"$log" &
+  # HOST_TRACE=0 leaves out the host's frame trace: with the threaded render loop (OpenGL
+  # under Xvfb) it stalls the start, so only the sign-in frame is measured there.
+  MIRVANE_TRACE_STARTUP="${HOST_TRACE:-1}" QT_LOGGING_RULES="mirvane.startup.info=true" "$program" 2>"$log" &
   pid=$!
   for _ in $(seq 250); do
     grep -q 'sign-in first frame' "$log" && break
@@ -29,7 +31,7 @@ measure_once() {
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   rm -f "$log"
-  [ -n "$frame" ] && [ -n "$signin" ] && [ -n "$rss" ] && echo "$((frame - start)) $((signin - start)) $rss"
+  [ -n "$signin" ] && [ -n "$rss" ] && echo "$([ -n "$frame" ] && echo $((frame - start)) || echo -) $((signin - start)) $rss"
 }
 
 # Runs the starts in the current environment and prints the two lines for label.
@@ -40,7 +42,7 @@ measure() {
     echo "startup_${label}: failed" >&2
     return 1
   fi
-  echo "startup_first_frame_${label}: $(cut -d' ' -f1 <<<"$results" | median) ms"
+  [ "${HOST_TRACE:-1}" = 1 ] && echo "startup_first_frame_${label}: $(cut -d' ' -f1 <<<"$results" | median) ms"
   echo "startup_signin_frame_${label}: $(cut -d' ' -f2 <<<"$results" | median) ms"
   echo "startup_rss_${label}: $(cut -d' ' -f3 <<<"$results" | median | awk '{ printf "%.1f", $1 / 1024 }') MB"
 }
@@ -59,6 +61,6 @@ trap 'rm -rf "$config"' EXIT
 export XDG_CONFIG_HOME="$config"
 status=0
 QT_QUICK_BACKEND=software "$root/tests/support/with-xvfb.sh" bash "$0" --measure xvfb_software || status=1
-"$root/tests/support/with-xvfb.sh" bash "$0" --measure xvfb_opengl || status=1
+HOST_TRACE=0 "$root/tests/support/with-xvfb.sh" bash "$0" --measure xvfb_opengl || status=1
 QT_QPA_PLATFORM=offscreen bash "$0" --measure offscreen || status=1
 exit $status
