@@ -8,6 +8,7 @@
 #include "client/i18n/localization_context.h"
 #include "client/session/key_value_storage.h"
 #include "client/session/session_services.h"
+#include "client/views/view_records.h"
 #include "client/state/auth_store.h"
 #include "client/state/conversation_store.h"
 #include "client/state/friends_store.h"
@@ -113,6 +114,8 @@ void ClientLayer::exposeToViews()
         QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
         context->setContextProperty(QString::fromLatin1(name), object);
     }
+    // Records and notification entry texts in shapes the views can read; lives with the layer.
+    exposeViewRecords(*m_engine, *new ViewRecords(&s.workspace(), this));
 }
 
 // The links the layer starts with: the host's, else (running without the host) the
