@@ -7,6 +7,10 @@
 # signin-document, toasts, connection-banner, workspace (rail, placeholders),
 # notifications (centre open) and workspace-empty. The views are shown over seeded stores
 # by build/tests/client/views/test_views_screens, which also fails on raw keys or cut text.
+# Then the real program in each language (the language set in its settings):
+# app-signin-<lang>.png signed out, and, signed in by a handoff link against
+# build/mirvane-devservice --seed demo, app-workspace-<lang>.png and
+# app-notifications-<lang>.png (centre opened from the rail's bell).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 if [ "${1:-}" != --inside ]; then
@@ -55,4 +59,74 @@ if [ -x "$views" ]; then
 else
   echo "screenshots: $views not built; view shots skipped" >&2
 fi
+# Starts the program in a private keyring session (its own process group) with the
+# language set; extra arguments go to the program. Sets app_pid and app_log.
+start_app() {
+  local settings
+  settings="{\"mirvane-settings\":\"{\\\"state\\\":{\\\"localePreference\\\":\\\"$1\\\"},\\\"version\\\":0}\"}"
+  shift
+  app_log="$(mktemp)"
+  MIRVANE_TRACE_STAGES=1 QT_QUICK_BACKEND=software setsid "$root/tests/support/with-keyring.sh" bash -c '
+    mkdir -p "$XDG_CONFIG_HOME/mirvane" && printf "%s" "$0" >"$XDG_CONFIG_HOME/mirvane/storage.json" && exec "$@"' \
+    "$settings" "$root/build/mirvane" "$@" 2>"$app_log" &
+  app_pid=$!
+}
+
+stop_app() {
+  kill -- -"$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true
+  rm -f "$app_log"
+}
+
+# The biggest visible window named Mirvane (the tray icon has the same name).
+find_window() {
+  local w
+  for _ in $(seq 150); do
+    for w in $(xdotool search --onlyvisible --name '^Mirvane$' 2>/dev/null); do
+      if [ "$(xdotool getwindowgeometry "$w" | awk '/Geometry/ { split($2, s, "x"); print s[1] }')" -gt 200 ]; then
+        echo "$w"
+        return
+      fi
+    done
+    sleep 0.1
+  done
+}
+
+service="$root/build/mirvane-devservice"
+port=5187
+for language in en tr; do
+  start_app "$language"
+  find_window >/dev/null
+  sleep 2
+  import -window root "$out/app-signin-$language.png"
+  stop_app
+  sleep 0.5
+
+  [ -x "$service" ] || { echo "screenshots: $service not built; signed-in shots skipped" >&2; break; }
+  port=$((port + 1))
+  link_file="$(mktemp)"
+  "$service" --seed demo --port "$port" --print-handoff mira >"$link_file" 2>/dev/null &
+  service_pid=$!
+  for _ in $(seq 100); do [ -s "$link_file" ] && break; sleep 0.1; done
+  link="$(head -n 1 "$link_file")"
+  MIRVANE_SERVICE_URL="http://127.0.0.1:$port" MIRVANE_WEBSITE_URL="http://127.0.0.1:$port" start_app "$language" "$link"
+  for _ in $(seq 200); do
+    grep -q 'stage server-loaded' "$app_log" 2>/dev/null && break
+    sleep 0.1
+  done
+  sleep 2
+  window=$(find_window)
+  import -window root "$out/app-workspace-$language.png"
+  if [ -n "$window" ]; then
+    height=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { split($2, s, "x"); print s[2] }')
+    # The bell is the first button of the bottom rail.
+    xdotool mousemove --window "$window" 34 $((height - 32)) click 1
+    sleep 1.5
+    import -window root "$out/app-notifications-$language.png"
+  fi
+  stop_app
+  kill "$service_pid" 2>/dev/null || true
+  wait "$service_pid" 2>/dev/null || true
+  rm -f "$link_file"
+done
 echo "screenshots written to $out"
