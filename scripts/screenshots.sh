@@ -96,9 +96,9 @@ service="$root/build/mirvane-devservice"
 port=5187
 for language in en tr; do
   start_app "$language"
-  find_window >/dev/null
+  window=$(find_window)
   sleep 2
-  import -window root "$out/app-signin-$language.png"
+  import -window "${window:-root}" "$out/app-signin-$language.png"
   stop_app
   sleep 0.5
 
@@ -116,13 +116,15 @@ for language in en tr; do
   done
   sleep 2
   window=$(find_window)
-  import -window root "$out/app-workspace-$language.png"
+  [ -n "$window" ] && xdotool mousemove --window "$window" 640 300
+  sleep 0.5
+  import -window "${window:-root}" "$out/app-workspace-$language.png"
   if [ -n "$window" ]; then
     height=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { split($2, s, "x"); print s[2] }')
     # The bell is the first button of the bottom rail.
     xdotool mousemove --window "$window" 34 $((height - 32)) click 1
     sleep 1.5
-    import -window root "$out/app-notifications-$language.png"
+    import -window "$window" "$out/app-notifications-$language.png"
   fi
   stop_app
   kill "$service_pid" 2>/dev/null || true
