@@ -33,7 +33,9 @@ Item {
                                          : "waiting"
     readonly property var chatChannel: activeChannel && activeChannel.type === "text" ? activeChannel : activeTextChannel
 
-    Component.onCompleted: WorkspacePage.start()
+    // Deferred: the page appears from inside the sign-in change, and whoever else follows
+    // that change (the client's own sign-in steps) goes first; start() is idempotent.
+    Component.onCompleted: Qt.callLater(WorkspacePage.start)
     // Going away at sign-out ends the page's session; a reload of the client UI does not.
     Component.onDestruction: if (!Auth.isAuthenticated) WorkspacePage.stop()
 
