@@ -16,8 +16,7 @@ measure_once() {
   local log pid start frame signin rss=""
   log="$(mktemp)"
   start=$(date +%s%3N)
-  # HOST_TRACE=0 leaves out the host's frame trace: with the threaded render loop (OpenGL
-  # under Xvfb) it stalls the start, so only the sign-in frame is measured there.
+  # HOST_TRACE=0 leaves out the host's frame trace (only the sign-in frame is measured).
   MIRVANE_TRACE_STARTUP="${HOST_TRACE:-1}" QT_LOGGING_RULES="mirvane.startup.info=true" "$program" 2>"$log" &
   pid=$!
   for _ in $(seq 250); do
@@ -61,6 +60,6 @@ trap 'rm -rf "$config"' EXIT
 export XDG_CONFIG_HOME="$config"
 status=0
 QT_QUICK_BACKEND=software "$root/tests/support/with-xvfb.sh" bash "$0" --measure xvfb_software || status=1
-HOST_TRACE=0 "$root/tests/support/with-xvfb.sh" bash "$0" --measure xvfb_opengl || status=1
+"$root/tests/support/with-xvfb.sh" bash "$0" --measure xvfb_opengl || status=1
 QT_QPA_PLATFORM=offscreen bash "$0" --measure offscreen || status=1
 exit $status

@@ -25,12 +25,13 @@ void traceFirstFrame(QQuickWindow *window)
 {
     if (!tracing())
         return;
-    auto *connection = new QMetaObject::Connection;
-    *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [connection] {
-        std::fprintf(stderr, "mirvane: first frame %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
-        QObject::disconnect(*connection);
-        delete connection;
-    });
+    // The threaded render loop emits this on its own thread and the slot runs queued here, so
+    // several frames can be queued before the slot first runs: the connection is broken at
+    // emission instead, which also keeps it from being torn down twice.
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [] { std::fprintf(stderr, "mirvane: first frame %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch())); },
+        static_cast<Qt::ConnectionType>(Qt::AutoConnection | Qt::SingleShotConnection));
 }
 
 } // namespace mirvane::host

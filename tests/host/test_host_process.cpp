@@ -79,10 +79,16 @@ class TestHostProcess : public QObject {
         QTRY_VERIFY(x11("xwininfo", {"-root", "-tree"}).contains(QLatin1String("\"panel\"")));
     }
 
-    void startApp(const QStringList &arguments)
+    void startApp(const QStringList &arguments, const QMap<QString, QString> &extraEnv = {})
     {
         const QString program = QDir(qEnvironmentVariable("MIRVANE_BUILD_DIR")).filePath("mirvane");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it) {
+            if (it.value().isEmpty())
+                env.remove(it.key());
+            else
+                env.insert(it.key(), it.value());
+        }
         env.insert("MIRVANE_TRACE_STARTUP", "1");
         env.insert("XDG_DATA_HOME", m_dataHome.path());
         m_app.setProcessEnvironment(env);
@@ -134,6 +140,30 @@ private slots:
         } else {
             QTRY_COMPARE(mainWindowState(m_app.processId()), state);
         }
+        QCOMPARE(m_app.state(), QProcess::Running);
+    }
+
+    // The start-up trace reports the first frame once, also when frames are rendered on the
+    // render thread (several can be queued before the report runs).
+    void firstFrameTracedOnce_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("renderLoop");
+        QTest::newRow("software") << "software" << "";
+        QTest::newRow("opengl, threaded") << "" << "threaded";
+    }
+    void firstFrameTracedOnce()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, renderLoop);
+        setTray(false);
+        startApp({}, {{"QT_QUICK_BACKEND", backend}, {"QSG_RENDER_LOOP", renderLoop}});
+        QByteArray output;
+        QTRY_VERIFY2_WITH_TIMEOUT((output += m_app.readAllStandardError()).contains("mirvane: first frame"),
+                                  output.constData(), 15000);
+        QTest::qWait(1000); // later frames must not report again
+        output += m_app.readAllStandardError();
+        QCOMPARE(output.count("mirvane: first frame"), 1);
         QCOMPARE(m_app.state(), QProcess::Running);
     }
 
