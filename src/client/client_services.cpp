@@ -259,9 +259,13 @@ void ClientServices::followSignIn()
     connect(m_auth.get(), &AuthStore::isAuthenticatedChanged, this, &ClientServices::onAuthenticationChanged);
     connect(m_page.get(), &WorkspacePage::loadStageReached, this,
             [this](const QString &stage) { emit stageReached(QStringLiteral("workspace-") + stage); });
+    // Once per sign-in: the first time an open server's structure is in the store.
     connect(m_workspace.get(), &WorkspaceStore::channelsChanged, this, [this] {
-        if (!m_workspace->activeServerId().isEmpty() && m_workspace->channels().contains(m_workspace->activeServerId()))
-            emit stageReached(QStringLiteral("server-loaded"));
+        const QString active = m_workspace->activeServerId();
+        if (m_serverLoadedSeen || active.isEmpty() || !m_workspace->channels().contains(active))
+            return;
+        m_serverLoadedSeen = true;
+        emit stageReached(QStringLiteral("server-loaded"));
     });
 }
 
@@ -292,6 +296,7 @@ void ClientServices::onAuthenticationChanged()
         return;
     }
     emit stageReached(QStringLiteral("signed-out"));
+    m_serverLoadedSeen = false;
     if (m_unregisterActivation)
         std::exchange(m_unregisterActivation, nullptr)();
     m_page->unload();

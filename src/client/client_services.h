@@ -117,6 +117,7 @@ private:
     std::unique_ptr<AppRoot> m_appRoot;
     std::function<void()> m_unregisterActivation;
     bool m_started = false;
+    bool m_serverLoadedSeen = false;
 };
 
 } // namespace mirvane
