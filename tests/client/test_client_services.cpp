@@ -2,6 +2,7 @@
 // running in this process on loopback: the ways in (handoff, invites), the initial load
 // of the workspace and the hub, and a reload while requests are in flight.
 #include "client/app/arrival_flows.h"
+#include "client/app/hub_control.h"
 #include "client/app/workspace_page.h"
 #include "client/client_layer.h"
 #include "client/client_services.h"
@@ -20,6 +21,12 @@
 #include "hub/hub.h"
 #include "support/await_task.h"
 
+#include <QDir>
+#include <QFile>
+#include <QMetaMethod>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace mirvane;
@@ -104,6 +111,61 @@ private slots:
         // The client reads its service address once per process.
         qputenv("MIRVANE_SERVICE_URL", m_service->service->baseUrl().toUtf8());
         qputenv("MIRVANE_WEBSITE_URL", m_service->service->baseUrl().toUtf8());
+    }
+
+    // docs/client-objects.md is what the views are written against: every object it lists
+    // is handed over under its name, with the type, properties and invokables it names.
+    void objectsMatchTheViewsContract()
+    {
+        QFile file(QDir(qEnvironmentVariable("MIRVANE_SOURCE_DIR")).filePath(s("docs/client-objects.md")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString doc = QString::fromUtf8(file.readAll());
+        Client client({});
+        QQmlContext *context = client.layer->engine()->rootContext();
+
+        const QRegularExpression row(s("^\\| `(\\w+)` \\| (`(\\w+)`)?"), QRegularExpression::MultilineOption);
+        int rows = 0;
+        for (auto it = row.globalMatch(doc); it.hasNext();) {
+            const auto match = it.next();
+            ++rows;
+            QObject *object = context->contextProperty(match.captured(1)).value<QObject *>();
+            QVERIFY2(object, qPrintable(match.captured(1)));
+            if (!match.captured(3).isEmpty())
+                QVERIFY2(QString::fromLatin1(object->metaObject()->className()).endsWith(match.captured(3)),
+                         qPrintable(match.captured(1)));
+        }
+        QCOMPARE(rows, 17);
+
+        // The page's section: properties as "- `name` (type...", invokables as "`name(...)`".
+        const QString page = doc.section(s("## `WorkspacePage`"), 1).section(s("\n## "), 0, 0);
+        const QMetaObject *meta = client.services().workspacePage().metaObject();
+        const QStringList properties{s("loading"), s("started"), s("focusText"), s("conversationList"),
+                                     s("friendContacts"), s("groupDialogOpen"), s("groupDialogSubmitting"),
+                                     s("homeUnreadCount"), s("notificationCentreOpen")};
+        for (const QString &name : properties) {
+            QVERIFY2(page.contains(u'`' + name + u'`'), qPrintable(name));
+            const int index = meta->indexOfProperty(name.toLatin1());
+            QVERIFY2(index >= 0 && meta->property(index).hasNotifySignal(), qPrintable(name));
+        }
+        QVERIFY(meta->property(meta->indexOfProperty("notificationCentreOpen")).isWritable());
+        const QRegularExpression call(s("`(\\w+)\\(([^)]*)\\)`"));
+        int invokables = 0;
+        for (auto it = call.globalMatch(page); it.hasNext();) {
+            const auto match = it.next();
+            const int arguments = match.captured(2).isEmpty() ? 0 : int(match.captured(2).count(u',')) + 1;
+            bool found = false;
+            for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+                const QMetaMethod method = meta->method(i);
+                found = found || (method.name() == match.captured(1).toLatin1() &&
+                                  method.methodType() == QMetaMethod::Method && method.parameterCount() == arguments);
+            }
+            QVERIFY2(found, qPrintable(match.captured(0)));
+            ++invokables;
+        }
+        QVERIFY(invokables >= 20);
+        const QMetaObject *hub = client.services().hubControl().metaObject();
+        QVERIFY(hub->indexOfMethod("reconnect()") >= 0);
+        QVERIFY(hub->indexOfProperty("reconnecting") >= 0);
     }
 
     void userWithoutServersLandsOnEmptyWorkspace()
