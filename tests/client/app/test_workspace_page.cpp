@@ -20,6 +20,7 @@
 #include "support/session_fixture.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace mirvane;
@@ -365,8 +366,21 @@ private slots:
                                    {s("currentUserPermissions"), QJsonArray{s("ViewChannels"), s("CreateInvites")}}};
         p.recording.replies.insert(s("/servers"), ApiReply::success(QJsonArray{plain, inviting}));
         p.recording.replies.insert(s("/servers/sB/members"), ApiReply::success(QJsonArray{member("u2", "Deniz")}));
-        QVERIFY(test::awaitTask(p.page.load()));
+        p.recording.hold = true;
+        p.page.start();
+        // The four loads (the centre is three calls) all go out before any is answered.
+        QStringList initial = p.paths();
+        initial.sort();
+        QCOMPARE(initial, (QStringList{s("GET /conversations"), s("GET /friends"), s("GET /notifications"),
+                                       s("GET /notifications/channel-tag-counts"),
+                                       s("GET /notifications/unread-count"), s("GET /servers")}));
+        p.recording.hold = false;
+        p.recording.release();
+        QTRY_VERIFY(!p.page.loading());
         QCOMPARE(p.workspace.activeServerId(), s("sA"));
+        // Then the first server's nine.
+        const QStringList firstServer = p.paths().filter(QRegularExpression(s("^GET /servers/sA(/|$)")));
+        QCOMPARE(firstServer.size(), 9);
         QCOMPARE(p.paths().count(s("GET /servers/sB/members")), 1);
         QCOMPARE(p.workspace.members().value(s("sB")).size(), 1);
         // A later change of the list loads only what is missing.
