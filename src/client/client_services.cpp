@@ -307,7 +307,6 @@ QCoro::Task<void> ClientServices::start(QStringList startLinks)
     if (m_started)
         co_return;
     m_started = true;
-    QPointer<ClientServices> self(this);
     m_notifier->bootstrap(); // never fails; not waited for
     // Inside the desktop host its deep-link service hands over the start links itself.
     const LinkCodes codes = m_host ? LinkCodes{} : firstActionableLink(startLinks);
@@ -315,8 +314,8 @@ QCoro::Task<void> ClientServices::start(QStringList startLinks)
     // A stored session was restored synchronously at the root's start.
     if (m_auth->isAuthenticated() && !m_page->started())
         onAuthenticationChanged();
+    // Nothing of this object is touched after the wait: the UI may be rebuilt meanwhile.
     co_await std::move(root);
-    Q_UNUSED(self);
 }
 
 } // namespace mirvane

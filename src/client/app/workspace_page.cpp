@@ -201,19 +201,16 @@ QCoro::Task<void> WorkspacePage::openServer(QString serverId)
 {
     if (serverId.isEmpty())
         co_return;
-    QPointer<WorkspacePage> self(this);
     m_deps.voice.setActiveScreenShareUserId(QString());
     m_deps.navigation.setActiveWorkspace(QStringLiteral("server"));
     m_deps.workspace.setActiveServer(serverId);
     m_deps.hub.joinServer(serverId);
     WorkspaceStores stores{m_deps.workspace, m_deps.unread, m_deps.voice};
     co_await refreshServerWorkspace(m_deps.rest, stores, serverId, ActiveChannelRepair::Selection);
-    Q_UNUSED(self);
 }
 
 QCoro::Task<void> WorkspacePage::openChannel(QString channelId)
 {
-    QPointer<WorkspacePage> self(this);
     m_deps.voice.setActiveScreenShareUserId(QString());
     const RecordList channels = m_deps.workspace.channels().value(m_deps.workspace.activeServerId());
     const auto found = std::find_if(channels.cbegin(), channels.cend(),
@@ -225,12 +222,13 @@ QCoro::Task<void> WorkspacePage::openChannel(QString channelId)
         co_await m_deps.voiceActions.joinVoiceChannel(channelId);
         co_return;
     }
-    // The badge goes before anything is sent, so it never lingers on a slow reply.
+    // The badge goes before anything is sent, so it never lingers on a slow reply; the
+    // notifications are marked in the store as the call goes out (its failure is ignored).
     m_deps.unread.clearCount(channelId);
+    auto marking = markChannelNotificationsRead(m_deps.notifications, m_deps.rest, channelId);
     m_deps.workspace.setActiveTextChannel(channelId);
     m_deps.workspace.setActiveChannel(channelId);
-    co_await markChannelNotificationsRead(m_deps.notifications, m_deps.rest, channelId);
-    Q_UNUSED(self);
+    co_await std::move(marking);
 }
 
 QCoro::Task<void> WorkspacePage::leaveVoiceChannel()
@@ -284,7 +282,6 @@ void WorkspacePage::markAllNotificationsRead()
 
 QCoro::Task<void> WorkspacePage::openNotificationItem(QJsonObject notification)
 {
-    QPointer<WorkspacePage> self(this);
     if (const auto conversationId = json::nonBlankText(notification, u"conversationId")) {
         m_deps.navigation.setActiveWorkspace(QStringLiteral("friends"));
         // Selecting the conversation also clears the pending contact.
@@ -301,7 +298,6 @@ QCoro::Task<void> WorkspacePage::openNotificationItem(QJsonObject notification)
     if (!known)
         co_return;
     co_await selectNotificationServer(*serverId, notification);
-    Q_UNUSED(self);
 }
 
 QCoro::Task<void> WorkspacePage::selectNotificationServer(QString serverId, QJsonObject notification)
