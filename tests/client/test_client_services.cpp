@@ -6,7 +6,10 @@
 #include "client/app/workspace_page.h"
 #include "client/client_layer.h"
 #include "client/client_services.h"
+#include "client/host/host_protocol.h"
 #include "client/i18n/translate.h"
+#include "client/notifications/desktop_notifier.h"
+#include "client/state/presence_preference_store.h"
 #include "client/realtime/hub_connection.h"
 #include "client/realtime/hub_service.h"
 #include "client/session/key_value_storage.h"
@@ -20,6 +23,7 @@
 #include "core/events.h"
 #include "hub/hub.h"
 #include "support/await_task.h"
+#include "support/in_memory_host_services.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,12 +47,13 @@ struct Client {
     std::unique_ptr<ClientLayer> layer;
     QStringList stages;
 
-    explicit Client(const QStringList &links)
+    explicit Client(const QStringList &links, HostServices *host = nullptr)
     {
         ClientLayerSetup setup;
         setup.persistentStorage = &persistent;
         setup.runStorage = &perRun;
         setup.startLinks = links;
+        setup.hostServices = host;
         layer = std::make_unique<ClientLayer>(std::move(setup));
         QObject::connect(layer.get(), &ClientLayer::stageReached, [this](const QString &stage) { stages << stage; });
     }
@@ -323,6 +328,59 @@ private slots:
         // A new client UI in the same process still works.
         Client after({handoffLink(userId)});
         QTRY_VERIFY_WITH_TIMEOUT(after.stages.contains(s("workspace-ready")), 15000);
+    }
+
+    // Inside the desktop host: the start links come from its deep-link service, tray picks
+    // change the presence and sign out, and an activated desktop notification opens its server.
+    void desktopHostWiring()
+    {
+        const QJsonObject auth = m_service->registerUser(s("hosted"));
+        const QString token = devservice::testing::tokenOf(auth);
+        const auto create = [&](const char *name) {
+            return m_service->request("POST", s("/servers"), QJsonObject{{s("name"), s(name)}}, token)
+                .object().value(s("id")).toString();
+        };
+        const QString first = create("First");
+        testing::InMemoryHostServices host;
+        QStringList trayStates;
+        host.commandBridge.setTrayMenuStateSink([&](bool signedIn, const QString &presence) {
+            trayStates << (signedIn ? s("in ") : s("out ")) + presence;
+            return true;
+        });
+        host.startLinks = QStringList{handoffLink(devservice::testing::idOf(auth))};
+        Client client({}, &host);
+        QTRY_VERIFY_WITH_TIMEOUT(client.stages.contains(s("workspace-ready")), 15000);
+        ClientServices &services = client.services();
+        QCOMPARE(services.workspace().activeServerId(), first);
+
+        const auto tray = [&](const QJsonObject &payload) {
+            host.eventBus.send(QString(hostproto::trayActionEvent), QJsonValue(payload));
+        };
+        tray({{s("kind"), s("setPresence")}, {s("presence"), s("dnd")}});
+        QTRY_COMPARE(services.presencePreference().preference(), s("dnd"));
+        QTRY_COMPARE(trayStates.last(), s("in dnd"));
+        QTRY_COMPARE(services.auth().user()->value(s("status")).toString(), s("dnd"));
+        QTRY_COMPARE(m_service->request("GET", s("/users/me"), {}, token).object().value(s("status")).toString(), s("dnd"));
+
+        // A server made elsewhere after the start: opening its notification reloads the list.
+        const QString second = create("Second");
+        const auto channels = m_service->request("GET", s("/servers/") + second + s("/channels"), {}, token).array();
+        QVERIFY(!channels.isEmpty());
+        const QString channelId = channels.first().toObject().value(s("id")).toString();
+        const QJsonObject item{{s("id"), s("n1")}, {s("serverId"), second}, {s("channelId"), channelId}};
+        host.emitNotificationAction(QJsonObject{{s("extra"), DesktopNotifier::extraFor(item)}});
+        QTRY_COMPARE_WITH_TIMEOUT(services.workspace().activeServerId(), second, 10000);
+        QTRY_COMPARE(services.workspace().activeChannelId(), channelId);
+        QCOMPARE(services.workspace().servers().size(), 2);
+
+        tray({{s("kind"), s("logout")}});
+        QTRY_VERIFY(!services.auth().isAuthenticated());
+        QVERIFY(!services.workspacePage().started());
+        QCOMPARE(services.presencePreference().preference(), s("online"));
+        QVERIFY(services.workspace().servers().isEmpty());
+        QTRY_COMPARE(trayStates.last(), s("out online"));
+        QCOMPARE(trayStates.first(), s("out online")); // at the start, before the handoff
+        QVERIFY(trayStates.contains(s("in online")));
     }
 
     void signOutResetsAndStopsHub()
