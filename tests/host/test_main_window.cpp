@@ -122,6 +122,8 @@ private slots:
         QVERIFY(window->flags() & Qt::FramelessWindowHint);
         QCOMPARE(host->clientLayer()->rootItem()->parentItem(), window->contentItem());
         QCOMPARE(host->clientLayer()->rootItem()->size(), QSizeF(window->size()));
+        // The sign-in view comes once the stored session has been read.
+        QTRY_VERIFY(item(*host, "productVersion"));
         QCOMPARE(item(*host, "productVersion")->property("text").toString(), QStringLiteral("v0.1.4"));
     }
 

@@ -37,14 +37,20 @@ QCoro::Task<void> DesktopNotifier::bootstrap()
     if (m_bootstrapped || !m_host)
         co_return;
     m_bootstrapped = true;
+    // The client UI can be rebuilt (or the program closed) while the host answers.
+    QPointer<DesktopNotifier> self(this);
     co_await refreshHostWindowState();
+    if (!self)
+        co_return;
 
     const NotificationAction open{openActionId, openActionTitle, true};
     const NotificationActionType type{actionTypeId, {open}};
     const QList<NotificationActionType> types{type};
-    m_actionsAvailable = co_await m_host->registerNotificationActionTypes(types);
+    const bool actionsAvailable = co_await m_host->registerNotificationActionTypes(types);
+    if (!self)
+        co_return;
+    m_actionsAvailable = actionsAvailable;
 
-    QPointer<DesktopNotifier> self(this);
     m_unsubscribeFocus = m_host->onMainWindowFocusChanged([self](bool focused) {
         if (self)
             self->m_focus.hostFocused = focused;
@@ -75,7 +81,10 @@ QCoro::Task<bool> DesktopNotifier::shouldNotify()
     const bool pageActive = m_focus.pageFocused && m_focus.pageVisible;
     if (!m_host)
         co_return !pageActive;
+    QPointer<DesktopNotifier> self(this);
     co_await refreshHostWindowState();
+    if (!self)
+        co_return false;
     // Unknown counts as active: a failed query must not turn notifications on.
     const bool hostActive =
         m_focus.hostFocused != false && m_focus.hostVisible != false && m_focus.hostMinimized != true;
@@ -86,7 +95,10 @@ QCoro::Task<bool> DesktopNotifier::ensurePermission()
 {
     if (!m_host)
         co_return false;
+    QPointer<DesktopNotifier> self(this);
     const std::optional<bool> granted = co_await m_host->isNotificationPermissionGranted();
+    if (!self)
+        co_return false;
     if (granted.value_or(false))
         co_return true;
     const std::optional<QString> answer = co_await m_host->requestNotificationPermission();
@@ -97,11 +109,12 @@ QCoro::Task<bool> DesktopNotifier::offer(QJsonObject item)
 {
     if (!m_host)
         co_return false;
+    QPointer<DesktopNotifier> self(this);
     const bool notify = co_await shouldNotify();
-    if (!notify)
+    if (!self || !notify)
         co_return false;
     const bool permitted = co_await ensurePermission();
-    if (!permitted)
+    if (!self || !permitted)
         co_return false;
     DesktopNotification notification;
     notification.title = notificationText::title(item);
@@ -139,9 +152,17 @@ std::optional<NotificationTarget> DesktopNotifier::targetFromExtra(const QJsonOb
 
 QCoro::Task<void> DesktopNotifier::refreshHostWindowState()
 {
-    const std::optional<bool> focused = co_await m_host->queryMainWindow(WindowQuery::Focused);
-    const std::optional<bool> visible = co_await m_host->queryMainWindow(WindowQuery::Visible);
-    const std::optional<bool> minimized = co_await m_host->queryMainWindow(WindowQuery::Minimized);
+    QPointer<DesktopNotifier> self(this);
+    HostServices *host = m_host;
+    const std::optional<bool> focused = co_await host->queryMainWindow(WindowQuery::Focused);
+    if (!self)
+        co_return;
+    const std::optional<bool> visible = co_await host->queryMainWindow(WindowQuery::Visible);
+    if (!self)
+        co_return;
+    const std::optional<bool> minimized = co_await host->queryMainWindow(WindowQuery::Minimized);
+    if (!self)
+        co_return;
     m_focus.hostFocused = focused;
     m_focus.hostVisible = visible;
     m_focus.hostMinimized = minimized;
@@ -149,12 +170,24 @@ QCoro::Task<void> DesktopNotifier::refreshHostWindowState()
 
 QCoro::Task<void> DesktopNotifier::bringWindowForward()
 {
-    const std::optional<bool> minimized = co_await m_host->queryMainWindow(WindowQuery::Minimized);
+    QPointer<DesktopNotifier> self(this);
+    HostServices *host = m_host;
+    const std::optional<bool> minimized = co_await host->queryMainWindow(WindowQuery::Minimized);
+    if (!self)
+        co_return;
     if (minimized.value_or(false))
-        co_await m_host->actOnMainWindow(WindowAction::Unminimize);
-    co_await m_host->actOnMainWindow(WindowAction::Show);
-    co_await m_host->actOnMainWindow(WindowAction::SetFocus);
-    co_await m_host->actOnMainWindow(WindowAction::RequestUserAttention);
+        co_await host->actOnMainWindow(WindowAction::Unminimize);
+    if (!self)
+        co_return;
+    co_await host->actOnMainWindow(WindowAction::Show);
+    if (!self)
+        co_return;
+    co_await host->actOnMainWindow(WindowAction::SetFocus);
+    if (!self)
+        co_return;
+    co_await host->actOnMainWindow(WindowAction::RequestUserAttention);
+    if (!self)
+        co_return;
     co_await refreshHostWindowState();
 }
 

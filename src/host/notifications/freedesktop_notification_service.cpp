@@ -1,5 +1,6 @@
 #include "host/notifications/freedesktop_notification_service.h"
 
+#include <QPointer>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QVariantMap>
@@ -39,8 +40,10 @@ QCoro::Task<std::optional<QStringList>> FreedesktopNotificationService::fetchCap
         co_return std::nullopt;
     const QDBusMessage call =
         QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("GetCapabilities"));
+    // The service can go away (host shut down) before the bus answers.
+    QPointer<FreedesktopNotificationService> self(this);
     const QDBusMessage reply = co_await m_bus.asyncCall(call, callTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+    if (!self || reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         co_return std::nullopt;
     // g++ 12 moves from a member named in co_return: return a local copy.
     const QStringList capabilities = reply.arguments().constFirst().toStringList();
@@ -62,8 +65,9 @@ QCoro::Task<std::optional<QString>> FreedesktopNotificationService::requestPermi
 
 QCoro::Task<bool> FreedesktopNotificationService::registerActionTypes(QList<NotificationActionType> types)
 {
+    QPointer<FreedesktopNotificationService> self(this);
     const auto capabilities = co_await fetchCapabilities();
-    if (!m_subscribed || !capabilities || !capabilities->contains(QStringLiteral("actions")))
+    if (!self || !m_subscribed || !capabilities || !capabilities->contains(QStringLiteral("actions")))
         co_return false;
     for (const NotificationActionType &type : types)
         m_actionTypes.insert(type.id, type.actions);
@@ -85,8 +89,9 @@ QCoro::Task<bool> FreedesktopNotificationService::show(DesktopNotification notif
         body = escapeMarkup(body);
     QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("Notify"));
     call << appName << uint(0) << QString() << notification.title << body << actions << QVariantMap() << int(-1);
+    QPointer<FreedesktopNotificationService> self(this);
     const QDBusMessage reply = co_await m_bus.asyncCall(call, callTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+    if (!self || reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         co_return false;
     const uint id = reply.arguments().constFirst().toUInt();
     const QJsonObject shown{{QStringLiteral("title"), notification.title},
