@@ -1,22 +1,12 @@
 // Drives the development service's hub with the official SignalR JavaScript client:
 // negotiation and direct connection, every client method, and events raised by REST calls.
 // Usage: node signalr_conformance.mjs <path to mirvane-devservice>
-import { spawn } from 'node:child_process';
 import assert from 'node:assert/strict';
 import * as signalR from '@microsoft/signalr';
+import { startService } from './start_service.mjs';
 
 const binary = process.argv[2];
-const service = spawn(binary, ['--port', '0'], { stdio: ['ignore', 'ignore', 'pipe'] });
-const base = await new Promise((resolve, reject) => {
-  let seen = '';
-  service.stderr.on('data', (chunk) => {
-    seen += chunk;
-    const match = /listening on (http:\/\/[0-9.:]+)/.exec(seen);
-    if (match) resolve(match[1]);
-  });
-  service.on('exit', (code) => reject(new Error(`service exited with ${code}`)));
-  setTimeout(() => reject(new Error('service did not start')), 10000);
-});
+const { service, base } = await startService(binary);
 
 async function api(method, path, body, token) {
   const headers = { 'Content-Type': 'application/json' };

@@ -2,9 +2,9 @@
 // development admin call) that causes it, seen through the official SignalR JavaScript client
 // by exactly the users who must see it and by none of the others.
 // Usage: node signalr_events.mjs <path to mirvane-devservice>
-import { spawn } from 'node:child_process';
 import assert from 'node:assert/strict';
 import * as signalR from '@microsoft/signalr';
+import { startService } from './start_service.mjs';
 
 // The 33 events of the hub contract.
 const EVENTS = [
@@ -25,18 +25,8 @@ const ADMIN_TOKEN = 'events-test-admin-token';
 const binary = process.argv[2];
 // A media server address and key are configured (nothing listens there) so that voice joins
 // succeed and raise their events.
-const service = spawn(binary, ['--port', '0', '--admin-token', ADMIN_TOKEN, '--livekit-url', 'ws://127.0.0.1:9',
-  '--livekit-key', 'devkey', '--livekit-secret', 'devsecret-devsecret-devsecret-00'], { stdio: ['ignore', 'ignore', 'pipe'] });
-const base = await new Promise((resolve, reject) => {
-  let seen = '';
-  service.stderr.on('data', (chunk) => {
-    seen += chunk;
-    const match = /listening on (http:\/\/[0-9.:]+)/.exec(seen);
-    if (match) resolve(match[1]);
-  });
-  service.on('exit', (code) => reject(new Error(`service exited with ${code}`)));
-  setTimeout(() => reject(new Error('service did not start')), 10000);
-});
+const { service, base } = await startService(binary, ['--admin-token', ADMIN_TOKEN, '--livekit-url', 'ws://127.0.0.1:9',
+  '--livekit-key', 'devkey', '--livekit-secret', 'devsecret-devsecret-devsecret-00']);
 
 async function call(method, url, body, headers) {
   const reply = await fetch(url, { method, headers: { 'Content-Type': 'application/json', ...headers },

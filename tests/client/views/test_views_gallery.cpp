@@ -10,21 +10,13 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
+#include "qml_warnings.h"
+
 Q_IMPORT_QML_PLUGIN(Mirvane_ViewsPlugin)
 
+namespace qmlWarnings = mirvane::test::qmlWarnings;
+
 namespace {
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
-
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    const bool fromQml = (context.category && QByteArray(context.category).startsWith("qt.qml"))
-                         || message.contains(QLatin1String(".qml"));
-    if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
-        g_warnings << message;
-    g_previous(type, context, message);
-}
-
 void settleAndSave(QQuickView &view, const QString &name)
 {
     QTest::qWait(350); // enter transitions and image decoding settle
@@ -41,7 +33,7 @@ class TestViewsGallery : public QObject {
 private slots:
     void loadsWithoutWarnings()
     {
-        g_previous = qInstallMessageHandler(collect);
+        qmlWarnings::install();
         QQuickView view;
         view.engine()->addImportPath(QStringLiteral(":/"));
         view.setResizeMode(QQuickView::SizeViewToRootObject);
@@ -63,8 +55,8 @@ private slots:
         QTRY_VERIFY(dialog->property("opened").toBool());
         settleAndSave(view, QStringLiteral("gallery-dialog.png"));
 
-        qInstallMessageHandler(g_previous);
-        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+        qmlWarnings::uninstall();
+        QVERIFY2(qmlWarnings::collected.isEmpty(), qPrintable(qmlWarnings::collected.join(QLatin1Char('\n'))));
     }
 };
 

@@ -15,23 +15,15 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
+#include "qml_warnings.h"
+
 Q_IMPORT_QML_PLUGIN(Mirvane_ViewsPlugin)
+
+namespace qmlWarnings = mirvane::test::qmlWarnings;
 
 using mirvane::test::ViewFixture;
 
 namespace {
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
-
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    const bool fromQml = (context.category && QByteArray(context.category).startsWith("qt.qml"))
-                         || message.contains(QLatin1String(".qml"));
-    if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
-        g_warnings << message;
-    g_previous(type, context, message);
-}
-
 // Visible texts that look like a translation key, or that are cut short.
 void inspectTexts(QQuickItem *item, QStringList &problems)
 {
@@ -79,7 +71,7 @@ private:
 private slots:
     void initTestCase()
     {
-        g_previous = qInstallMessageHandler(collect);
+        qmlWarnings::install();
         m_view = new QQuickView;
         m_view->engine()->addImportPath(QStringLiteral(":/"));
         m_fixture.expose(*m_view->engine());
@@ -94,8 +86,8 @@ private slots:
     void cleanupTestCase()
     {
         delete m_view;
-        qInstallMessageHandler(g_previous);
-        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+        qmlWarnings::uninstall();
+        QVERIFY2(qmlWarnings::collected.isEmpty(), qPrintable(qmlWarnings::collected.join(QLatin1Char('\n'))));
     }
 
     void everyState_data()
