@@ -8,7 +8,7 @@ cd "$root"
 log() { printf '[bootstrap] %s\n' "$*"; }
 
 apt_packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   qt6-base-dev qt6-declarative-dev qt6-websockets-dev qt6-httpserver-dev
   qt6-multimedia-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools
   qcoro-qt6-dev qtkeychain-qt6-dev libicu-dev libsodium-dev
@@ -47,7 +47,9 @@ fi
 build_type="${MIRVANE_BUILD_TYPE:-Release}"
 if [ ! -f build/build.ninja ]; then
   log "configuring ($build_type)"
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
+  # A compiler cache keeps rebuilds from a clean clone short (CI and fresh work trees).
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 fi
 log "building"
 if ! cmake --build build >build/build.log 2>&1; then
