@@ -41,6 +41,7 @@ public:
     QCoro::Task<bool> joinVoiceChannel(QString) override { co_return false; }
     QCoro::Task<void> syncServerVoiceMuteState(QString, bool) override { co_return; }
     QCoro::Task<void> refreshConversationVoiceParticipants(QString) override { co_return; }
+    QCoro::Task<void> loadConversationVoiceParticipants(QStringList) override { co_return; }
 };
 
 QCoro::Task<std::optional<QList<QJsonObject>>> loadChannels(RestTransport &rest, WorkspaceStores stores,
