@@ -100,8 +100,13 @@ QCoro::Task<QString> VoiceService::publishOrRebuild(MediaRoom *room)
             error = co_await room->setMicrophoneEnabled(false);
             if (!self)
                 co_return QStringLiteral("the session ended");
-            if (error.isEmpty())
+            // The store follows: the microphone is off (push-to-talk with the key up
+            // would otherwise show an open microphone).
+            if (error.isEmpty()) {
                 m_appliedMicrophoneEnabled = false;
+                if (room == m_room.get())
+                    m.voice.setMuted(true);
+            }
         }
     }
     if (error.isEmpty()) {
