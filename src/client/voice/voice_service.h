@@ -92,6 +92,8 @@ private:
     void addRoomParticipant(const RoomParticipant &participant);
 
     // Remote audio.
+    void attachAudio(const QString &identity, TrackSource source, QSet<QString> &outputs);
+    void detachAudio(const QString &identity, TrackSource source, QSet<QString> &outputs);
     void attachMicrophoneAudio(const QString &identity);
     void attachScreenShareAudio(const QString &identity);
     void detachMicrophoneAudio(const QString &identity);

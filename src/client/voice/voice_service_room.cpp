@@ -134,42 +134,44 @@ void VoiceService::applyVolume(const QString &identity)
     m_room->setVolume(identity, TrackSource::ScreenShareAudio, volume);
 }
 
-void VoiceService::attachMicrophoneAudio(const QString &identity)
+// Plays the participant's audio of one source, at their volume, unless deafened.
+void VoiceService::attachAudio(const QString &identity, TrackSource source, QSet<QString> &outputs)
 {
     if (!m_room || m.voice.isDeafened())
         return;
     const auto participant = m_room->remoteParticipant(identity);
-    if (!participant || participant->audioTracks(TrackSource::Microphone).isEmpty())
+    if (!participant || participant->audioTracks(source).isEmpty())
         return;
-    m_room->attachAudio(identity, TrackSource::Microphone);
+    m_room->attachAudio(identity, source);
     applyVolume(identity);
-    m_microphoneOutputs.insert(identity);
+    outputs.insert(identity);
+}
+
+void VoiceService::detachAudio(const QString &identity, TrackSource source, QSet<QString> &outputs)
+{
+    if (m_room)
+        m_room->detachAudio(identity, source);
+    outputs.remove(identity);
+}
+
+void VoiceService::attachMicrophoneAudio(const QString &identity)
+{
+    attachAudio(identity, TrackSource::Microphone, m_microphoneOutputs);
 }
 
 void VoiceService::attachScreenShareAudio(const QString &identity)
 {
-    if (!m_room || m.voice.isDeafened())
-        return;
-    const auto participant = m_room->remoteParticipant(identity);
-    if (!participant || participant->audioTracks(TrackSource::ScreenShareAudio).isEmpty())
-        return;
-    m_room->attachAudio(identity, TrackSource::ScreenShareAudio);
-    applyVolume(identity);
-    m_screenShareOutputs.insert(identity);
+    attachAudio(identity, TrackSource::ScreenShareAudio, m_screenShareOutputs);
 }
 
 void VoiceService::detachMicrophoneAudio(const QString &identity)
 {
-    if (m_room)
-        m_room->detachAudio(identity, TrackSource::Microphone);
-    m_microphoneOutputs.remove(identity);
+    detachAudio(identity, TrackSource::Microphone, m_microphoneOutputs);
 }
 
 void VoiceService::detachScreenShareAudio(const QString &identity)
 {
-    if (m_room)
-        m_room->detachAudio(identity, TrackSource::ScreenShareAudio);
-    m_screenShareOutputs.remove(identity);
+    detachAudio(identity, TrackSource::ScreenShareAudio, m_screenShareOutputs);
 }
 
 void VoiceService::detachAllAudio()
