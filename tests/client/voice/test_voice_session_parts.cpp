@@ -1,9 +1,15 @@
 // The resume after a reload and the local speaking indicator.
+#include "client/session/key_value_storage.h"
+#include "client/state/settings_store.h"
+#include "client/voice/device_voice_media.h"
+#include "client/voice/microphone_capture.h"
 #include "client/voice/speaking_monitor.h"
 #include "client/voice/voice_resume_flow.h"
 #include "support/await_task.h"
 
+#include <QFile>
 #include <QTest>
+#include <QtEndian>
 
 using namespace mirvane;
 
@@ -95,6 +101,61 @@ private slots:
         const int count = written.size();
         monitor.frame();
         QCOMPARE(written.size(), count); // nothing after stop
+    }
+
+    void sessionSoundsAre48kHzStereo_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("join") << QStringLiteral(":/sounds/voice/join.wav") << 0.55;
+        QTest::newRow("leave") << QStringLiteral(":/sounds/voice/out.wav") << 0.43;
+    }
+    void sessionSoundsAre48kHzStereo()
+    {
+        QFETCH(QString, path);
+        QFETCH(double, seconds);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray wav = file.readAll();
+        QVERIFY(wav.size() > 44 && wav.startsWith("RIFF") && wav.mid(8, 4) == "WAVE");
+        const auto *bytes = reinterpret_cast<const uchar *>(wav.constData());
+        QCOMPARE(qFromLittleEndian<quint16>(bytes + 22), quint16(2));
+        QCOMPARE(qFromLittleEndian<quint32>(bytes + 24), quint32(48000));
+        const double duration = double(qFromLittleEndian<quint32>(bytes + 40)) / (48000.0 * 4);
+        QVERIFY(std::abs(duration - seconds) < 0.005);
+    }
+
+    void microphoneBlocksAreScaledMeasuredAndSuppressed()
+    {
+        auto gain = std::make_shared<std::atomic<float>>(2.0f);
+        MicrophoneCapture capture(QAudioDevice(), gain);
+        QCOMPARE(capture.start(), QStringLiteral("no microphone"));
+        std::vector<float> block(512, 0.1f); // one level window
+        capture.processBlock(block.data(), block.size());
+        QCOMPARE(block.front(), 0.2f); // gain before anything else
+        QVERIFY(std::abs(capture.recentLevel() - 0.2f) < 1e-4f);
+        std::fill(block.begin(), block.end(), 0.9f);
+        capture.processBlock(block.data(), block.size());
+        QCOMPARE(block.front(), 1.0f); // limited to the sample range
+        gain->store(1.0f);
+        capture.startSuppression();
+        QVERIFY(capture.suppressing());
+        for (int i = 0; i < 50; ++i) {
+            std::fill(block.begin(), block.end(), i % 2 ? 0.05f : -0.05f);
+            capture.processBlock(block.data(), block.size());
+        }
+        capture.stopSuppression();
+        QVERIFY(!capture.suppressing());
+    }
+
+    void withoutTheMediaLibraryAJoinEndsAtConnect()
+    {
+        MemoryKeyValueStorage storage;
+        SettingsStore settings(&storage);
+        DeviceVoiceMedia media(settings);
+        auto room = media.createRoom();
+        const auto error = test::awaitTask(room->connectTo(QStringLiteral("wss://x"), QStringLiteral("t")));
+        QVERIFY(error && !error->isEmpty());
     }
 };
 
