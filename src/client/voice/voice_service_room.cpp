@@ -34,24 +34,20 @@ void VoiceService::subscribe(MediaRoom *room)
         if (current())
             refreshFlags(identity);
     });
-    connect(room, &MediaRoom::trackSubscribed, this,
-            [this, current](const QString &identity, TrackSource source, bool isAudio) {
-                if (!current() || !isAudio)
-                    return;
-                if (source == TrackSource::Microphone)
-                    attachMicrophoneAudio(identity);
-                else if (source == TrackSource::ScreenShareAudio)
-                    attachScreenShareAudio(identity);
-            });
-    connect(room, &MediaRoom::trackUnsubscribed, this,
-            [this, current](const QString &identity, TrackSource source, bool isAudio) {
-                if (!current() || !isAudio)
-                    return;
-                if (source == TrackSource::Microphone)
-                    detachMicrophoneAudio(identity);
-                else if (source == TrackSource::ScreenShareAudio)
-                    detachScreenShareAudio(identity);
-            });
+    // A subscribed audio track starts playing; an unsubscribed one stops.
+    const auto routeAudio = [this, current](bool attach) {
+        return [this, current, attach](const QString &identity, TrackSource source, bool isAudio) {
+            if (!current() || !isAudio)
+                return;
+            const bool microphone = source == TrackSource::Microphone;
+            if (!microphone && source != TrackSource::ScreenShareAudio)
+                return;
+            attach ? attachAudio(identity, source, microphone ? m_microphoneOutputs : m_screenShareOutputs)
+                   : detachAudio(identity, source, microphone ? m_microphoneOutputs : m_screenShareOutputs);
+        };
+    };
+    connect(room, &MediaRoom::trackSubscribed, this, routeAudio(true));
+    connect(room, &MediaRoom::trackUnsubscribed, this, routeAudio(false));
     connect(room, &MediaRoom::connectionQualityChanged, this,
             [this, current, room](const QString &identity, const QString &quality) {
                 if (current() && identity == room->localParticipant().identity)

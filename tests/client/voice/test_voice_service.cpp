@@ -350,6 +350,12 @@ private slots:
         ScriptedRoom &room = rig.room();
         room.join(ScriptedRoom::remote(QStringLiteral("u-bob")));
         QVERIFY(room.hears(QStringLiteral("u-bob")));
+        emit room.trackUnsubscribed(QStringLiteral("u-bob"), TrackSource::Microphone, true);
+        QVERIFY(!room.hears(QStringLiteral("u-bob")));
+        emit room.trackSubscribed(QStringLiteral("u-bob"), TrackSource::ScreenShare, false); // video: no audio
+        QVERIFY(!room.hears(QStringLiteral("u-bob")));
+        emit room.trackSubscribed(QStringLiteral("u-bob"), TrackSource::Microphone, true);
+        QVERIFY(room.hears(QStringLiteral("u-bob")));
         emit room.activeSpeakersChanged({QStringLiteral("u-bob")});
         QCOMPARE(json::boolean(rig.participant(QStringLiteral("u-bob")), u"isSpeaking"), true);
         QCOMPARE(json::boolean(rig.participant(me), u"isSpeaking"), false);
