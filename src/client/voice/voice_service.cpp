@@ -5,6 +5,7 @@
 #include "client/api/conversation_api.h"
 #include "client/api/json_read.h"
 #include "client/api/voice_records.h"
+#include "client/i18n/api_error_message.h"
 #include "client/i18n/translate.h"
 #include "client/state/settings_store.h"
 #include "client/state/toast_store.h"
@@ -194,6 +195,29 @@ QCoro::Task<void> VoiceService::loadConversationVoiceParticipants(QStringList co
 QCoro::Task<ApiOutcome> VoiceService::pingConversationVoice(QString conversationId)
 {
     co_return co_await conversationApi::pingVoice(m.rest, conversationId);
+}
+
+QCoro::Task<void> VoiceService::callConversation(QString conversationId, bool isGroup)
+{
+    QPointer<VoiceService> self(this);
+    const bool inRoom = m.voice.activeScope() == QLatin1String("conversation")
+        && m.voice.activeConversationId() == conversationId;
+    if (!inRoom)
+        co_await joinConversationVoice(conversationId);
+    if (!self)
+        co_return;
+    const ApiOutcome ring = co_await pingConversationVoice(conversationId);
+    if (!self)
+        co_return;
+    if (!ring.ok()) {
+        m.toasts.error(i18n::apiErrorMessage(*ring.error, QStringLiteral("social.callNotificationFailed")));
+        co_return;
+    }
+    co_await refreshConversationVoiceParticipants(conversationId);
+    if (!self)
+        co_return;
+    m.toasts.success(i18n::translate(isGroup ? QStringLiteral("social.conversationCenter.groupCallSent")
+                                             : QStringLiteral("social.conversationCenter.directCallSent")));
 }
 
 std::optional<VoiceResume> VoiceService::readResume() const { return readVoiceResume(m.runStorage); }

@@ -60,6 +60,9 @@ public:
     // POST .../voice/ping; the outcome goes to the caller.
     QCoro::Task<ApiOutcome> pingConversationVoice(QString conversationId);
     std::optional<VoiceResume> readResume() const;
+    // "Call" in a conversation: join its voice room unless in it already, ring the other
+    // members, reload who is in the room and say so; a failed ring shows its error.
+    QCoro::Task<void> callConversation(QString conversationId, bool isGroup);
 
     // The microphone enable sync and the pipeline refresh; callers may wait on them.
     QCoro::Task<void> syncMicrophoneEnabled();

@@ -499,6 +499,42 @@ private slots:
         QCOMPARE(room.calls.size(), 2);
     }
 
+    void callingAConversation_data()
+    {
+        QTest::addColumn<bool>("alreadyIn");
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<QJsonObject>("pingError"); // empty: the ring goes out
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("direct") << false << false << QJsonObject{} << QStringLiteral("success:") + t("social.conversationCenter.directCallSent");
+        QTest::newRow("group, already in the room") << true << true << QJsonObject{}
+                                                    << QStringLiteral("success:") + t("social.conversationCenter.groupCallSent");
+        QTest::newRow("ring refused without a known code") << false << false << QJsonObject{{QStringLiteral("status"), 500}}
+                                                           << QStringLiteral("error:") + t("social.callNotificationFailed");
+    }
+    void callingAConversation()
+    {
+        QFETCH(bool, alreadyIn);
+        QFETCH(bool, group);
+        QFETCH(QJsonObject, pingError);
+        QFETCH(QString, toast);
+        Rig rig;
+        if (alreadyIn)
+            rig.joinConversation();
+        rig.rest.requests.clear();
+        if (!pingError.isEmpty())
+            rig.rest.replies.insert(QStringLiteral("/conversations/d1/voice/ping"), ApiReply::failure(ApiError{500, {}, {}, {}}));
+        rig.run(rig.service->callConversation(QStringLiteral("d1"), group));
+        QStringList expected;
+        if (!alreadyIn)
+            expected << QStringLiteral("POST /conversations/d1/voice/join");
+        expected << QStringLiteral("POST /conversations/d1/voice/ping");
+        if (pingError.isEmpty())
+            expected << QStringLiteral("GET /conversations/d1/voice/participants");
+        QCOMPARE(rig.paths(), expected);
+        QCOMPARE(rig.toastTexts().last(), toast);
+        QCOMPARE(rig.voice.activeConversationId(), QStringLiteral("d1"));
+    }
+
     void conversationParticipantsLoadTogether()
     {
         Rig rig;
