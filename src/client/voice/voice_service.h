@@ -70,6 +70,13 @@ public:
 
     MediaRoom *room() const { return m_room.get(); }
 
+    // For the views: the same operations, not waited for.
+    Q_INVOKABLE void switchMute() { toggleMute(); }
+    Q_INVOKABLE void switchDeafen() { toggleDeafen(); }
+    Q_INVOKABLE void leave() { leaveActiveVoiceSession(); }
+    Q_INVOKABLE void joinConversation(const QString &conversationId) { joinConversationVoice(conversationId); }
+    Q_INVOKABLE void call(const QString &conversationId, bool isGroup) { callConversation(conversationId, isGroup); }
+
 signals:
     void enableSyncFinished();
     void pipelineRefreshFinished(const QString &error);
