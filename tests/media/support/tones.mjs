@@ -52,9 +52,11 @@ export function listen(track, seconds = 1) {
   const ring = new Int16Array(size);
   let written = 0;
   let open = true;
+  const reader = stream.getReader();
   (async () => {
-    for await (const frame of stream) {
-      if (!open) break;
+    while (open) {
+      const { value: frame, done } = await reader.read();
+      if (done) break;
       for (let i = 0; i < frame.data.length; i++) ring[(written + i) % size] = frame.data[i];
       written += frame.data.length;
     }
@@ -72,7 +74,7 @@ export function listen(track, seconds = 1) {
     },
     close() {
       open = false;
-      stream.cancel?.();
+      reader.cancel().catch(() => {});
     },
   };
 }
