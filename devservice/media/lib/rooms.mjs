@@ -44,8 +44,8 @@ export class Rooms {
     const previous = this.rooms.get(grant.room)?.byIdentity(grant.identity);
     if (previous) {
       log(`${previous.sid} replaced by a new connection of the same identity`);
-      previous.room.remove(previous, DisconnectReason.DUPLICATE_IDENTITY, { silent: true });
       previous.dismiss(DisconnectReason.DUPLICATE_IDENTITY);
+      previous.room.remove(previous, DisconnectReason.DUPLICATE_IDENTITY, { silent: true });
     }
     const room = this.room(grant.room);
     const socket = new SignalSocket(ws, grant.identity);
