@@ -3,6 +3,7 @@
 #include "core/service.h"
 #include "core/state_store.h"
 #include "updates/update_tools.h"
+#include "voice/media_server_process.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -50,13 +51,28 @@ int main(int argc, char *argv[])
     if (const auto code = runUpdateTool(*options))
         return *code;
 
-    Service service(*options);
+    Options serviceOptions = *options;
+    if (!prepareMediaOptions(serviceOptions, &message)) {
+        err << "mirvane-devservice: " << message << '\n';
+        return 1;
+    }
+    Service service(serviceOptions);
     if (!service.start(&message)) {
         err << "mirvane-devservice: " << message << '\n';
         return 1;
     }
     err << "mirvane-devservice listening on " << service.baseUrl() << '\n';
     err.flush();
+
+    MediaServerProcess media;
+    if (serviceOptions.mediaPort >= 0) {
+        if (!media.start(serviceOptions, service.baseUrl() + QStringLiteral("/dev/media/webhook"), &message)) {
+            err << "mirvane-devservice: " << message << '\n';
+            return 1;
+        }
+        err << "media server on " << serviceOptions.livekitUrl << '\n';
+        err.flush();
+    }
 
     if (!options->printHandoffFor.isEmpty()) {
         const QString userId = userIdByName(service, options->printHandoffFor);
