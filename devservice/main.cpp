@@ -74,16 +74,16 @@ int main(int argc, char *argv[])
         err.flush();
     }
 
-    if (!options->printHandoffFor.isEmpty()) {
-        const QString userId = userIdByName(service, options->printHandoffFor);
+    for (const QString &username : options->printHandoffFor) {
+        const QString userId = userIdByName(service, username);
         if (userId.isEmpty()) {
-            err << "mirvane-devservice: no user named " << options->printHandoffFor << '\n';
+            err << "mirvane-devservice: no user named " << username << '\n';
             return 1;
         }
-        // Standard output carries only this line, for the script that starts the client.
+        // Standard output carries only these lines, for the script that starts the clients.
         out << "mirvane://auth?code=" << issueHandoffCode(service, userId) << '\n';
-        out.flush();
     }
+    out.flush();
 
     std::signal(SIGINT, quitOnSignal);
     std::signal(SIGTERM, quitOnSignal);

@@ -26,7 +26,7 @@ std::optional<Options> parseOptions(const QStringList &arguments, QString *messa
     const QCommandLineOption signUpdate(QStringLiteral("sign-update"), QStringLiteral("Sign FILE with --update-key (writes FILE.minisig) and exit."), QStringLiteral("FILE"));
     const QCommandLineOption updateKey(QStringLiteral("update-key"), QStringLiteral("Secret key file for --sign-update."), QStringLiteral("FILE"));
     const QCommandLineOption adminToken(QStringLiteral("admin-token"), QStringLiteral("Enables the development-only tools under /dev/admin for callers sending this token (X-Admin-Token)."), QStringLiteral("TEXT"));
-    const QCommandLineOption handoff(QStringLiteral("print-handoff"), QStringLiteral("Print a one-use sign-in link for USERNAME once listening."), QStringLiteral("USERNAME"));
+    const QCommandLineOption handoff(QStringLiteral("print-handoff"), QStringLiteral("Print a one-use sign-in link for USERNAME once listening (may be repeated)."), QStringLiteral("USERNAME"));
     parser.addOptions({port, data, seed, lifetime, storage, secret, updates, livekitUrl, livekitKey, livekitSecret, media, mediaAddress, demoPassword, adminToken, handoff, generateKey, signUpdate, updateKey});
     if (!parser.parse(arguments)) {
         *message = parser.errorText();
@@ -89,7 +89,7 @@ std::optional<Options> parseOptions(const QStringList &arguments, QString *messa
         *message = QStringLiteral("--admin-token needs at least 16 characters");
         return std::nullopt;
     }
-    options.printHandoffFor = parser.value(handoff);
+    options.printHandoffFor = parser.values(handoff);
     options.generateUpdateKeyDir = parser.value(generateKey);
     options.signUpdateFile = parser.value(signUpdate);
     options.updateKeyFile = parser.value(updateKey);
