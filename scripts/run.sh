@@ -52,7 +52,7 @@ if [ -n "$second" ]; then
   # The session bus stays the same one even though the runtime folder moves.
   bus="${DBUS_SESSION_BUS_ADDRESS:-}"
   if [ -z "$bus" ] && [ -S "${XDG_RUNTIME_DIR:-/nonexistent}/bus" ]; then bus="unix:path=$XDG_RUNTIME_DIR/bus"; fi
-  DBUS_SESSION_BUS_ADDRESS="$bus" XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" XDG_CACHE_HOME="$profile/cache" \
+  env ${bus:+DBUS_SESSION_BUS_ADDRESS="$bus"} XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" XDG_CACHE_HOME="$profile/cache" \
     XDG_RUNTIME_DIR="$profile/runtime" ./build/mirvane "$(sed -n 2p "$link_file")" "$@" &
   pids+=("$!")
 fi
