@@ -85,6 +85,18 @@ test('mute stops the tone and unmute brings it back; speakers follow', async () 
   await leaveAll([a, b], [tone]);
 });
 
+test('data packets reach the others, named by the server', async () => {
+  const a = await new TestParticipant('alice').join(server, 'data');
+  const b = await new TestParticipant('bob').join(server, 'data');
+  const c = await new TestParticipant('carol').join(server, 'data');
+  await a.room.localParticipant.publishData(new TextEncoder().encode('hello'), { reliable: true, topic: 'chat' });
+  for (const receiver of [b, c])
+    await waitFor(() => receiver.saw(RoomEvent.DataReceived, (payload, p, kind, topic) =>
+      new TextDecoder().decode(payload) === 'hello' && p?.identity === 'alice' && topic === 'chat'), 10000, `${receiver.identity} receiving data`);
+  assert.ok(!a.saw(RoomEvent.DataReceived), 'the sender does not get its own packet');
+  await leaveAll([a, b, c], []);
+});
+
 test('leaving gives the others unsubscribed and disconnected events', async () => {
   const a = await new TestParticipant('alice').join(server, 'leave');
   const b = await new TestParticipant('bob').join(server, 'leave');

@@ -12,7 +12,7 @@ export class TestParticipant {
     const record = (type) => (...args) => this.events.push({ type, args });
     for (const type of [RoomEvent.ParticipantConnected, RoomEvent.ParticipantDisconnected, RoomEvent.TrackUnsubscribed,
       RoomEvent.TrackMuted, RoomEvent.TrackUnmuted, RoomEvent.ActiveSpeakersChanged, RoomEvent.ConnectionQualityChanged,
-      RoomEvent.Disconnected, RoomEvent.TrackUnpublished])
+      RoomEvent.Disconnected, RoomEvent.TrackUnpublished, RoomEvent.DataReceived])
       this.room.on(type, record(type));
     this.room.on(RoomEvent.TrackSubscribed, (track, publication, participant) => {
       this.events.push({ type: RoomEvent.TrackSubscribed, args: [track, publication, participant] });
