@@ -3,13 +3,12 @@ import { RTCRtpCodecParameters, useSdesMid, useAudioLevelIndication, useTranspor
 // Codecs and header extensions of both peer connections. Audio is plain Opus (no RED, so
 // what arrives can be forwarded as it is); video is VP8 or H.264, each with PLI feedback
 // so keyframes can be asked for.
-// Transport-wide congestion feedback only towards publishers: their encoders size the
-// screen share from it; towards subscribers it would only cost time per packet.
+// Transport-wide congestion feedback only for published video: the encoder sizes the screen
+// share from it; for audio and towards subscribers it would only cost time per packet.
 const twcc = (on) => (on ? [{ type: 'transport-cc' }] : []);
-const opus = (publisher = false) => new RTCRtpCodecParameters({
+const opus = () => new RTCRtpCodecParameters({
   mimeType: 'audio/opus', clockRate: 48000, channels: 2, payloadType: 111,
   parameters: 'minptime=10;useinbandfec=1',
-  rtcpFeedback: twcc(publisher),
 });
 const videoFeedback = (publisher) => [
   { type: 'nack' }, { type: 'nack', parameter: 'pli' }, { type: 'ccm', parameter: 'fir' }, ...twcc(publisher),
@@ -26,9 +25,9 @@ const h264 = (publisher = false) => new RTCRtpCodecParameters({
 export function peerConfig(options, role) {
   const publisher = role === 'publisher';
   return {
-    codecs: { audio: [opus(publisher)], video: [vp8(publisher), h264(publisher)] },
+    codecs: { audio: [opus()], video: [vp8(publisher), h264(publisher)] },
     headerExtensions: publisher
-      ? { audio: [useSdesMid(), useAudioLevelIndication(), useTransportWideCC()], video: [useSdesMid(), useTransportWideCC()] }
+      ? { audio: [useSdesMid(), useAudioLevelIndication()], video: [useSdesMid(), useTransportWideCC()] }
       : { audio: [useSdesMid()], video: [useSdesMid(), useAbsSendTime()] },
     iceInterfaceAddresses: { udp4: options.rtcAddress },
     iceUseIpv6: false,
