@@ -6,10 +6,10 @@ import { AccessToken } from 'livekit-server-sdk';
 
 const serverPath = fileURLToPath(new URL('../../../devservice/media/server.mjs', import.meta.url));
 
-export async function startMediaServer(extraArgs = [], { env = {} } = {}) {
+export async function startMediaServer(extraArgs = [], { env = {}, nodeArgs = [] } = {}) {
   const apiKey = 'test-key';
   const apiSecret = randomBytes(24).toString('hex');
-  const child = spawn(process.execPath, [serverPath, '--port', '0', ...extraArgs], {
+  const child = spawn(process.execPath, [...nodeArgs, serverPath, '--port', '0', ...extraArgs], {
     env: { ...process.env, ...env, MIRVANE_MEDIA_KEY: apiKey, MIRVANE_MEDIA_SECRET: apiSecret },
     stdio: ['pipe', 'pipe', 'pipe'],
   });
