@@ -1,7 +1,7 @@
 // Voice rooms end to end with the official LiveKit Node SDK as participants.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { RoomEvent, VideoSource, LocalVideoTrack, VideoFrame, VideoBufferType, VideoStream, TrackPublishOptions, TrackSource, VideoCodec, dispose } from '@livekit/rtc-node';
+import { ConnectionQuality, RoomEvent, VideoSource, LocalVideoTrack, VideoFrame, VideoBufferType, VideoStream, TrackPublishOptions, TrackSource, VideoCodec, dispose } from '@livekit/rtc-node';
 import { startMediaServer } from './support/media-server.mjs';
 import { TestParticipant, setTrackMuted } from './support/participants.mjs';
 import { publishTone, rms, dominantFrequency, waitFor } from './support/tones.mjs';
@@ -48,6 +48,8 @@ for (const order of ['publish before the other joins', 'join both, then publish'
     }
     await hearsTone(b, 'alice', 440);
     await hearsTone(a, 'bob', 660);
+    await waitFor(() => a.saw(RoomEvent.ConnectionQualityChanged, (q, p) => p.identity === 'alice' && q === ConnectionQuality.QUALITY_EXCELLENT),
+      5000, 'own connection quality');
     await leaveAll([a, b], tones);
   });
 }
