@@ -38,6 +38,15 @@ after(async () => {
 
 const open = async (identity, room = 'room-a', options) => SignalClient.open(server, await server.token(identity, room), options);
 
+// A joined client and a joined observer in the same room, to show the room goes on.
+async function observedClient(room, identity = 'mallory') {
+  const observer = await open('observer', room);
+  await observer.next('join');
+  const client = await open(identity, room);
+  const join = await client.next('join');
+  return { observer, client, join };
+}
+
 // An HS256 token with chosen claims, for what the SDK refuses to mint.
 function handMadeToken(claims, secret = server.apiSecret) {
   const part = (o) => Buffer.from(JSON.stringify(o)).toString('base64url');
@@ -105,10 +114,7 @@ test('the join reply carries what the client needs; pings are answered', async (
 });
 
 test('bad input is dropped and the connection and room go on', async () => {
-  const observer = await open('observer', 'room-bad');
-  await observer.next('join');
-  const client = await open('mallory', 'room-bad');
-  await client.next('join');
+  const { observer, client } = await observedClient('room-bad');
   const cases = [
     ['malformed protobuf', () => client.sendRaw(Buffer.from([0xff, 0xff, 0xff, 0x0f]))],
     ['an unknown request kind', () => client.sendRaw(Buffer.from([0x98, 0x06, 0x01]))],
@@ -136,10 +142,7 @@ test('bad input is dropped and the connection and room go on', async () => {
 });
 
 test('an oversized message closes only its own connection', async () => {
-  const observer = await open('observer', 'room-big');
-  await observer.next('join');
-  const client = await open('mallory', 'room-big');
-  await client.next('join');
+  const { observer, client } = await observedClient('room-big');
   client.sendRaw(Buffer.alloc(200 * 1024, 1));
   assert.equal(await client.closed, 1009);
   assert.ok(await observer.answersPing());
@@ -150,10 +153,7 @@ test('an oversized message closes only its own connection', async () => {
 });
 
 test('a second connection with the same identity replaces the first', async () => {
-  const observer = await open('observer', 'room-dup');
-  await observer.next('join');
-  const first = await open('alice', 'room-dup');
-  const firstJoin = await first.next('join');
+  const { observer, client: first, join: firstJoin } = await observedClient('room-dup', 'alice');
   const second = await open('alice', 'room-dup');
   const secondJoin = await second.next('join');
   const leave = await first.next('leave');
@@ -192,10 +192,7 @@ test('a resume is answered with a full rejoin', async () => {
 });
 
 test('a participant that vanishes is removed after the ping timeout', async () => {
-  const observer = await open('observer', 'room-vanish');
-  await observer.next('join');
-  const ghost = await open('ghost', 'room-vanish');
-  const { participant } = await ghost.next('join');
+  const { observer, client: ghost, join: { participant } } = await observedClient('room-vanish', 'ghost');
   ghost.vanish();
   const started = Date.now();
   await observer.next('update', (u) => u.participants.some((p) => p.sid === participant.sid && p.state === ParticipantInfo_State.DISCONNECTED), 6000);

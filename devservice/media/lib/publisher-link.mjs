@@ -1,7 +1,5 @@
-import { RTCPeerConnection } from 'werift';
-import { SessionDescription, TrickleRequest, SignalTarget } from '@livekit/protocol';
-import { peerConfig } from './rtc-config.mjs';
-import { candidateJson } from './candidates.mjs';
+import { SessionDescription, SignalTarget } from '@livekit/protocol';
+import { PeerLink } from './peer-link.mjs';
 import { mediaSections } from './sdp-sections.mjs';
 
 // Better simulcast layers win: a screen share sent in layers is forwarded at full size.
@@ -9,15 +7,9 @@ const layerRank = (rid) => ({ f: 3, h: 2, q: 1 })[rid] ?? (rid ? 0 : 4);
 
 // The connection on which a participant sends us its media. The client offers, we answer,
 // and each offer tells which of its sections still carry a track.
-export class PublisherLink {
+export class PublisherLink extends PeerLink {
   constructor(participant, options) {
-    this.participant = participant;
-    this.pc = new RTCPeerConnection(peerConfig(options, 'publisher'));
-    this.closed = false;
-    this.pc.onIceCandidate.subscribe((candidate) => {
-      const json = candidateJson(candidate);
-      if (json) participant.send('trickle', new TrickleRequest({ candidateInit: json, target: SignalTarget.PUBLISHER }));
-    });
+    super(participant, options, 'publisher', SignalTarget.PUBLISHER);
     this.pc.onRemoteTransceiverAdded.subscribe((transceiver) => {
       transceiver.onTrack.subscribe((track) => this.trackArrived(track, transceiver));
     });
@@ -46,16 +38,5 @@ export class PublisherLink {
     published.layerRank = rank;
     const mimeType = track.codec?.mimeType ?? transceiver.codecs?.[0]?.mimeType ?? '';
     this.participant.trackLive(published, track, transceiver.receiver, mimeType);
-  }
-
-  async addCandidate(init) {
-    if (this.closed) return;
-    await this.pc.addIceCandidate(init);
-  }
-
-  close() {
-    if (this.closed) return;
-    this.closed = true;
-    this.pc.close().catch(() => {});
   }
 }

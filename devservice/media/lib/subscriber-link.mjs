@@ -1,24 +1,18 @@
-import { RTCPeerConnection, MediaStream } from 'werift';
-import { SessionDescription, TrickleRequest, SignalTarget } from '@livekit/protocol';
-import { peerConfig, codecLike } from './rtc-config.mjs';
-import { candidateJson } from './candidates.mjs';
+import { MediaStream } from 'werift';
+import { SessionDescription, SignalTarget } from '@livekit/protocol';
+import { codecLike } from './rtc-config.mjs';
+import { PeerLink } from './peer-link.mjs';
 import { warn } from './log.mjs';
 
 // The connection on which the server sends a participant everyone else's media. The server
 // offers; one offer is out at a time and changes made meanwhile go into the next one.
-export class SubscriberLink {
+export class SubscriberLink extends PeerLink {
   constructor(participant, options) {
-    this.participant = participant;
-    this.pc = new RTCPeerConnection(peerConfig(options, 'subscriber'));
+    super(participant, options, 'subscriber', SignalTarget.SUBSCRIBER);
     this.offering = false;
     this.again = false;
     this.offerId = 0;
-    this.closed = false;
     this.subscriptions = new Map(); // track sid -> { track, transceiver }
-    this.pc.onIceCandidate.subscribe((candidate) => {
-      const json = candidateJson(candidate);
-      if (json) participant.send('trickle', new TrickleRequest({ candidateInit: json, target: SignalTarget.SUBSCRIBER }));
-    });
     // The first section carries data channels, so the bundle never hangs on a media section
     // that is later stopped.
     this.reliable = this.pc.createDataChannel('_reliable', { ordered: true });
@@ -81,15 +75,10 @@ export class SubscriberLink {
     if (this.again) this.negotiate();
   }
 
-  async addCandidate(init) {
-    if (this.closed) return;
-    await this.pc.addIceCandidate(init);
-  }
-
   close() {
     if (this.closed) return;
-    this.closed = true;
-    for (const sid of [...this.subscriptions.keys()]) this.unsubscribe(sid);
-    this.pc.close().catch(() => {});
+    for (const { track } of this.subscriptions.values()) track.removeDownstream(this.participant.sid);
+    this.subscriptions.clear();
+    super.close();
   }
 }
