@@ -3,8 +3,8 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { ConnectionQuality, RoomEvent, VideoSource, LocalVideoTrack, VideoFrame, VideoBufferType, VideoStream, TrackPublishOptions, TrackSource, VideoCodec, dispose } from '@livekit/rtc-node';
 import { startMediaServer } from './support/media-server.mjs';
-import { TestParticipant, setTrackMuted } from './support/participants.mjs';
-import { publishTone, rms, dominantFrequency, waitFor } from './support/tones.mjs';
+import { joined, setTrackMuted } from './support/participants.mjs';
+import { publishTone as startTone, rms, dominantFrequency, waitFor } from './support/tones.mjs';
 
 const server = await startMediaServer(['--quiet']);
 after(async () => {
@@ -12,111 +12,109 @@ after(async () => {
   await dispose();
 });
 
-// Waits until `listener` has had a second of audio and its last half second carries `frequency`.
+// Generous waits: these participants encode and decode in real time, and a busy machine
+// slows them down; a fault shows as a wait that never ends, not as a slow one.
+const eventWait = 15000;
+
+// Waits until `who` has had a second of audio from `from` and its last 400 ms carry `frequency`.
 async function hearsTone(who, from, frequency) {
-  await waitFor(() => who.heard.get(from)?.received > 48000, 15000, `${who.identity} hearing ${from}`);
+  await waitFor(() => who.heard.get(from)?.received > 48000, 30000, `${who.identity} hearing ${from}`);
   await waitFor(() => {
     const samples = who.heard.get(from).recent(400);
     return rms(samples) > 1500 && Math.abs(dominantFrequency(samples) - frequency) <= 10;
-  }, 5000, `${who.identity} hearing ${frequency} Hz from ${from}`);
+  }, eventWait, `${who.identity} hearing ${frequency} Hz from ${from}`);
 }
 
 async function hearsSilence(who, from) {
-  await waitFor(() => rms(who.heard.get(from).recent(300)) < 200, 5000, `${who.identity} hearing silence from ${from}`);
+  await waitFor(() => rms(who.heard.get(from).recent(300)) < 200, eventWait, `${who.identity} hearing silence from ${from}`);
 }
 
-async function leaveAll(people, tones) {
-  for (const t of tones) await t.stop();
-  for (const p of people) await p.leave();
+// A tone that stops when the test ends.
+async function publishTone(t, room, frequency) {
+  const tone = await startTone(room, frequency);
+  t.after(() => tone.stop());
+  return tone;
 }
 
 for (const order of ['publish before the other joins', 'join both, then publish']) {
-  test(`two participants hear each other's tones (${order})`, async () => {
-    const a = new TestParticipant('alice');
-    const b = new TestParticipant('bob');
+  test(`two participants hear each other's tones (${order})`, async (t) => {
     const room = `pair-${order.length}`;
-    const tones = [];
-    await a.join(server, room);
+    const a = await joined(t, server, 'alice', room);
+    let b;
     if (order.startsWith('publish')) {
-      tones.push(await publishTone(a.room, 440));
-      await b.join(server, room);
-      tones.push(await publishTone(b.room, 660));
+      await publishTone(t, a.room, 440);
+      b = await joined(t, server, 'bob', room);
+      await publishTone(t, b.room, 660);
     } else {
-      await b.join(server, room);
-      tones.push(await publishTone(b.room, 660));
-      tones.push(await publishTone(a.room, 440));
+      b = await joined(t, server, 'bob', room);
+      await publishTone(t, b.room, 660);
+      await publishTone(t, a.room, 440);
     }
     await hearsTone(b, 'alice', 440);
     await hearsTone(a, 'bob', 660);
     await waitFor(() => a.saw(RoomEvent.ConnectionQualityChanged, (q, p) => p.identity === 'alice' && q === ConnectionQuality.QUALITY_EXCELLENT),
-      5000, 'own connection quality');
-    await leaveAll([a, b], tones);
+      eventWait, 'own connection quality');
   });
 }
 
-test('four participants each hear the three others', async () => {
+test('four participants each hear the three others', async (t) => {
   const frequencies = { p1: 300, p2: 500, p3: 700, p4: 900 };
   const people = [];
-  const tones = [];
   for (const [identity, frequency] of Object.entries(frequencies)) {
-    const p = await new TestParticipant(identity).join(server, 'four');
-    tones.push(await publishTone(p.room, frequency));
+    const p = await joined(t, server, identity, 'four');
+    await publishTone(t, p.room, frequency);
     people.push(p);
   }
   for (const listener of people)
     for (const [identity, frequency] of Object.entries(frequencies))
       if (identity !== listener.identity) await hearsTone(listener, identity, frequency);
-  await leaveAll(people, tones);
 });
 
-test('mute stops the tone and unmute brings it back; speakers follow', async () => {
-  const a = await new TestParticipant('alice').join(server, 'mute');
-  const b = await new TestParticipant('bob').join(server, 'mute');
-  const tone = await publishTone(a.room, 440);
+test('mute stops the tone and unmute brings it back; speakers follow', async (t) => {
+  const a = await joined(t, server, 'alice', 'mute');
+  const b = await joined(t, server, 'bob', 'mute');
+  const tone = await publishTone(t, a.room, 440);
   await hearsTone(b, 'alice', 440);
-  await waitFor(() => b.saw(RoomEvent.ActiveSpeakersChanged, (speakers) => speakers.some((s) => s.identity === 'alice')), 5000, 'alice speaking');
+  await waitFor(() => b.saw(RoomEvent.ActiveSpeakersChanged, (speakers) => speakers.some((s) => s.identity === 'alice')), eventWait, 'alice speaking');
 
   setTrackMuted(tone.track, true);
-  await waitFor(() => b.saw(RoomEvent.TrackMuted, (pub, p) => p.identity === 'alice'), 5000, 'muted event');
+  await waitFor(() => b.saw(RoomEvent.TrackMuted, (pub, p) => p.identity === 'alice'), eventWait, 'muted event');
   await hearsSilence(b, 'alice');
-  await waitFor(() => b.saw(RoomEvent.ActiveSpeakersChanged, (speakers) => speakers.length === 0), 5000, 'no speakers');
+  await waitFor(() => b.saw(RoomEvent.ActiveSpeakersChanged, (speakers) => speakers.length === 0), eventWait, 'no speakers');
 
   setTrackMuted(tone.track, false);
-  await waitFor(() => b.saw(RoomEvent.TrackUnmuted, (pub, p) => p.identity === 'alice'), 5000, 'unmuted event');
+  await waitFor(() => b.saw(RoomEvent.TrackUnmuted, (pub, p) => p.identity === 'alice'), eventWait, 'unmuted event');
   await hearsTone(b, 'alice', 440);
-  await leaveAll([a, b], [tone]);
 });
 
-test('data packets reach the others, named by the server', async () => {
-  const a = await new TestParticipant('alice').join(server, 'data');
-  const b = await new TestParticipant('bob').join(server, 'data');
-  const c = await new TestParticipant('carol').join(server, 'data');
+test('data packets reach the others, named by the server', async (t) => {
+  const a = await joined(t, server, 'alice', 'data');
+  const b = await joined(t, server, 'bob', 'data');
+  const c = await joined(t, server, 'carol', 'data');
   await a.room.localParticipant.publishData(new TextEncoder().encode('hello'), { reliable: true, topic: 'chat' });
   for (const receiver of [b, c])
     await waitFor(() => receiver.saw(RoomEvent.DataReceived, (payload, p, kind, topic) =>
-      new TextDecoder().decode(payload) === 'hello' && p?.identity === 'alice' && topic === 'chat'), 10000, `${receiver.identity} receiving data`);
+      new TextDecoder().decode(payload) === 'hello' && p?.identity === 'alice' && topic === 'chat'), eventWait, `${receiver.identity} receiving data`);
   assert.ok(!a.saw(RoomEvent.DataReceived), 'the sender does not get its own packet');
-  await leaveAll([a, b, c], []);
 });
 
-test('leaving gives the others unsubscribed and disconnected events', async () => {
-  const a = await new TestParticipant('alice').join(server, 'leave');
-  const b = await new TestParticipant('bob').join(server, 'leave');
-  const tone = await publishTone(b.room, 660);
+test('leaving gives the others unsubscribed and disconnected events', async (t) => {
+  const a = await joined(t, server, 'alice', 'leave');
+  const b = await joined(t, server, 'bob', 'leave');
+  const tone = await publishTone(t, b.room, 660);
   await hearsTone(a, 'bob', 660);
   await tone.stop();
   await b.leave();
-  await waitFor(() => a.saw(RoomEvent.TrackUnsubscribed, (track, pub, p) => p.identity === 'bob'), 5000, 'unsubscribed');
-  await waitFor(() => a.saw(RoomEvent.ParticipantDisconnected, (p) => p.identity === 'bob'), 5000, 'disconnected');
+  await waitFor(() => a.saw(RoomEvent.TrackUnsubscribed, (track, pub, p) => p.identity === 'bob'), eventWait, 'unsubscribed');
+  await waitFor(() => a.saw(RoomEvent.ParticipantDisconnected, (p) => p.identity === 'bob'), eventWait, 'disconnected');
   assert.equal(a.room.remoteParticipants.size, 0);
-  await a.leave();
 });
 
-test('a screen share arrives at its full size and goes with unpublish', async () => {
+test('a screen share arrives at its full size and goes with unpublish', async (t) => {
   const width = 640;
   const height = 360;
-  const a = await new TestParticipant('alice').join(server, 'screen');
-  const b = await new TestParticipant('bob').join(server, 'screen');
+  const a = await joined(t, server, 'alice', 'screen');
+  const b = await joined(t, server, 'bob', 'screen');
   const source = new VideoSource(width, height);
   const track = LocalVideoTrack.createVideoTrack('screen', source);
   const options = new TrackPublishOptions();
@@ -137,22 +135,20 @@ test('a screen share arrives at its full size and goes with unpublish', async ()
     source.captureFrame(new VideoFrame(rgba, width, height, VideoBufferType.RGBA));
   }, 66);
   try {
-    const remote = await waitFor(() => b.videoTracks.get('alice'), 10000, 'video subscription');
+    const remote = await waitFor(() => b.videoTracks.get('alice'), eventWait, 'video subscription');
     const reader = new VideoStream(remote).getReader();
     const first = await Promise.race([
       reader.read(),
-      new Promise((_, reject) => setTimeout(() => reject(new Error('no video frame')), 10000)),
+      new Promise((_, reject) => setTimeout(() => reject(new Error('no video frame')), eventWait)),
     ]);
     assert.equal(first.value.frame.width, width);
     assert.equal(first.value.frame.height, height);
     reader.releaseLock();
 
     await a.room.localParticipant.unpublishTrack(publication.sid);
-    await waitFor(() => b.saw(RoomEvent.TrackUnpublished, (pub, p) => p.identity === 'alice'), 5000, 'unpublished');
-    await waitFor(() => b.saw(RoomEvent.TrackUnsubscribed, (t, pub, p) => p.identity === 'alice'), 5000, 'unsubscribed');
+    await waitFor(() => b.saw(RoomEvent.TrackUnpublished, (pub, p) => p.identity === 'alice'), eventWait, 'unpublished');
+    await waitFor(() => b.saw(RoomEvent.TrackUnsubscribed, (t, pub, p) => p.identity === 'alice'), eventWait, 'unsubscribed');
   } finally {
     clearInterval(pump);
-    await a.leave();
-    await b.leave();
   }
 });

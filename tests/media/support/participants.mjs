@@ -35,9 +35,18 @@ export class TestParticipant {
   }
 
   async leave() {
+    if (this.left) return;
+    this.left = true;
     for (const l of this.heard.values()) l.close();
     await this.room.disconnect();
   }
+}
+
+// Joins `identity` to `room` for test `t`; it leaves when the test ends, passed or failed.
+export async function joined(t, server, identity, room) {
+  const p = new TestParticipant(identity);
+  t.after(() => p.leave().catch(() => {}));
+  return p.join(server, room);
 }
 
 // Mutes or unmutes a local track through the FFI (the Node SDK has no call for it).
