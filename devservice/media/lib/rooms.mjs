@@ -87,8 +87,12 @@ export class Rooms {
     socket.close(1000, 'rejoin');
   }
 
+  // Shutting down: everyone is told to go before their rooms close.
   close() {
     clearInterval(this.expiry);
-    for (const room of [...this.rooms.values()]) room.close();
+    for (const room of [...this.rooms.values()]) {
+      for (const p of room.participants.values()) p.dismiss(DisconnectReason.SERVER_SHUTDOWN);
+      room.close();
+    }
   }
 }
