@@ -110,45 +110,46 @@ test('leaving gives the others unsubscribed and disconnected events', async (t) 
   assert.equal(a.room.remoteParticipants.size, 0);
 });
 
-test('a screen share arrives at its full size and goes with unpublish', async (t) => {
-  const width = 640;
-  const height = 360;
-  const a = await joined(t, server, 'alice', 'screen');
-  const b = await joined(t, server, 'bob', 'screen');
-  const source = new VideoSource(width, height);
-  const track = LocalVideoTrack.createVideoTrack('screen', source);
-  const options = new TrackPublishOptions();
-  options.source = TrackSource.SOURCE_SCREENSHARE;
-  options.simulcast = false;
-  options.videoCodec = VideoCodec.VP8;
-  const publication = await a.room.localParticipant.publishTrack(track, options);
-  const rgba = new Uint8Array(width * height * 4);
-  let frameNo = 0;
-  const pump = setInterval(() => {
-    for (let i = 0; i < rgba.length; i += 4) {
-      rgba[i] = (i / 4 + frameNo * 7) % 256;
-      rgba[i + 1] = 128;
-      rgba[i + 2] = (frameNo * 13) % 256;
-      rgba[i + 3] = 255;
-    }
-    frameNo++;
-    source.captureFrame(new VideoFrame(rgba, width, height, VideoBufferType.RGBA));
-  }, 66);
-  try {
-    const remote = await waitFor(() => b.videoTracks.get('alice'), eventWait, 'video subscription');
-    const reader = new VideoStream(remote).getReader();
-    const first = await Promise.race([
-      reader.read(),
-      new Promise((_, reject) => setTimeout(() => reject(new Error('no video frame')), eventWait)),
-    ]);
-    assert.equal(first.value.frame.width, width);
-    assert.equal(first.value.frame.height, height);
-    reader.releaseLock();
+// Sent in one layer, or in simulcast layers (the full-size one is forwarded).
+for (const [simulcast, width, height] of [[false, 640, 360], [true, 1280, 720]]) {
+  test(`a screen share arrives at its full size and goes with unpublish (simulcast ${simulcast})`, async (t) => {
+    const a = await joined(t, server, 'alice', `screen-${simulcast}`);
+    const b = await joined(t, server, 'bob', `screen-${simulcast}`);
+    const source = new VideoSource(width, height);
+    const track = LocalVideoTrack.createVideoTrack('screen', source);
+    const options = new TrackPublishOptions();
+    options.source = TrackSource.SOURCE_SCREENSHARE;
+    options.simulcast = simulcast;
+    options.videoCodec = VideoCodec.VP8;
+    const publication = await a.room.localParticipant.publishTrack(track, options);
+    const rgba = new Uint8Array(width * height * 4);
+    let frameNo = 0;
+    const pump = setInterval(() => {
+      for (let i = 0; i < rgba.length; i += 4) {
+        rgba[i] = (i / 4 + frameNo * 7) % 256;
+        rgba[i + 1] = 128;
+        rgba[i + 2] = (frameNo * 13) % 256;
+        rgba[i + 3] = 255;
+      }
+      frameNo++;
+      source.captureFrame(new VideoFrame(rgba, width, height, VideoBufferType.RGBA));
+    }, 66);
+    try {
+      const remote = await waitFor(() => b.videoTracks.get('alice'), eventWait, 'video subscription');
+      const reader = new VideoStream(remote).getReader();
+      const first = await Promise.race([
+        reader.read(),
+        new Promise((_, reject) => setTimeout(() => reject(new Error('no video frame')), eventWait)),
+      ]);
+      assert.equal(first.value.frame.width, width);
+      assert.equal(first.value.frame.height, height);
+      reader.releaseLock();
 
-    await a.room.localParticipant.unpublishTrack(publication.sid);
-    await waitFor(() => b.saw(RoomEvent.TrackUnpublished, (pub, p) => p.identity === 'alice'), eventWait, 'unpublished');
-    await waitFor(() => b.saw(RoomEvent.TrackUnsubscribed, (t, pub, p) => p.identity === 'alice'), eventWait, 'unsubscribed');
-  } finally {
-    clearInterval(pump);
-  }
-});
+      await a.room.localParticipant.unpublishTrack(publication.sid);
+      await waitFor(() => b.saw(RoomEvent.TrackUnpublished, (pub, p) => p.identity === 'alice'), eventWait, 'unpublished');
+      await waitFor(() => b.saw(RoomEvent.TrackUnsubscribed, (t, pub, p) => p.identity === 'alice'), eventWait, 'unsubscribed');
+    } finally {
+      clearInterval(pump);
+    }
+  });
+}

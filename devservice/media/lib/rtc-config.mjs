@@ -1,4 +1,4 @@
-import { RTCRtpCodecParameters, useSdesMid, useAudioLevelIndication, useTransportWideCC, useAbsSendTime } from 'werift';
+import { RTCRtpCodecParameters, useSdesMid, useSdesRTPStreamId, useRepairedRtpStreamId, useAudioLevelIndication, useTransportWideCC, useAbsSendTime } from 'werift';
 
 // Codecs and header extensions of both peer connections. Audio is plain Opus (no RED, so
 // what arrives can be forwarded as it is); video is VP8 or H.264, each with PLI feedback
@@ -27,7 +27,8 @@ export function peerConfig(options, role) {
   return {
     codecs: { audio: [opus()], video: [vp8(publisher), h264(publisher)] },
     headerExtensions: publisher
-      ? { audio: [useSdesMid(), useAudioLevelIndication()], video: [useSdesMid(), useTransportWideCC()] }
+      // Stream ids tell simulcast layers apart; without them their packets would mix.
+      ? { audio: [useSdesMid(), useAudioLevelIndication()], video: [useSdesMid(), useSdesRTPStreamId(), useRepairedRtpStreamId(), useTransportWideCC()] }
       : { audio: [useSdesMid()], video: [useSdesMid(), useAbsSendTime()] },
     iceInterfaceAddresses: { udp4: options.rtcAddress },
     iceUseIpv6: false,
