@@ -119,27 +119,29 @@ private slots:
     }
 
     // docs/client-objects.md is what the views are written against: every object it lists
-    // is handed over under its name, with the type, properties and invokables it names.
+    // is a singleton of Mirvane.Views under its name, with the type, properties and
+    // invokables it names.
     void objectsMatchTheViewsContract()
     {
         QFile file(QDir(qEnvironmentVariable("MIRVANE_SOURCE_DIR")).filePath(s("docs/client-objects.md")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString doc = QString::fromUtf8(file.readAll());
         Client client({});
-        QQmlContext *context = client.layer->engine()->rootContext();
+        QQmlEngine *engine = client.layer->engine();
 
         const QRegularExpression row(s("^\\| `(\\w+)` \\| (`(\\w+)`)?"), QRegularExpression::MultilineOption);
         int rows = 0;
         for (auto it = row.globalMatch(doc); it.hasNext();) {
             const auto match = it.next();
             ++rows;
-            QObject *object = context->contextProperty(match.captured(1)).value<QObject *>();
+            const int type = qmlTypeId("Mirvane.Views", 1, 0, match.captured(1).toLatin1().constData());
+            QObject *object = type >= 0 ? engine->singletonInstance<QObject *>(type) : nullptr;
             QVERIFY2(object, qPrintable(match.captured(1)));
             if (!match.captured(3).isEmpty())
                 QVERIFY2(QString::fromLatin1(object->metaObject()->className()).endsWith(match.captured(3)),
                          qPrintable(match.captured(1)));
         }
-        QCOMPARE(rows, 17);
+        QCOMPARE(rows, 18);
 
         // The page's section: properties as "- `name` (type...", invokables as "`name(...)`".
         const QString page = doc.section(s("## `WorkspacePage`"), 1).section(s("\n## "), 0, 0);
@@ -150,7 +152,8 @@ private slots:
         for (const QString &name : properties) {
             QVERIFY2(page.contains(u'`' + name + u'`'), qPrintable(name));
             const int index = meta->indexOfProperty(name.toLatin1());
-            QVERIFY2(index >= 0 && meta->property(index).hasNotifySignal(), qPrintable(name));
+            QVERIFY2(index >= 0 && (meta->property(index).hasNotifySignal() || meta->property(index).isConstant()),
+                     qPrintable(name));
         }
         QVERIFY(meta->property(meta->indexOfProperty("notificationCentreOpen")).isWritable());
         const QRegularExpression call(s("`(\\w+)\\(([^)]*)\\)`"));

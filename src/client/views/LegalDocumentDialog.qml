@@ -17,7 +17,7 @@ MvDialog {
     Component.onCompleted: if (hasDocument) open()
     onClosed: if (hasDocument) SignIn.closeDocument()
 
-    Text {
+    MvText {
         objectName: "documentEyebrow"
         width: parent.width
         visible: text !== ""
@@ -29,7 +29,7 @@ MvDialog {
         font.letterSpacing: 1
         font.capitalization: Font.AllUppercase
     }
-    Text {
+    MvText {
         width: parent.width
         visible: text !== ""
         text: dialog.hasDocument ? (dialog.documentRecord.summary || "") : ""
@@ -38,7 +38,7 @@ MvDialog {
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontSize.md
     }
-    Text {
+    MvText {
         width: parent.width
         text: dialog.hasDocument ? I18n.tr.t("login.legal.version", { version: dialog.documentRecord.version,
                                                                        updatedAt: I18n.tr.formatDate(dialog.documentRecord.updatedAt) }) : ""
@@ -66,7 +66,7 @@ MvDialog {
                     required property var modelData
                     width: sections.width
                     spacing: Theme.spacing.sm
-                    Text {
+                    MvText {
                         width: parent.width
                         text: section.modelData.title || ""
                         color: Theme.textPrimary
@@ -77,7 +77,7 @@ MvDialog {
                     }
                     Repeater {
                         model: section.modelData.paragraphs || []
-                        delegate: Text {
+                        delegate: MvText {
                             required property string modelData
                             width: section.width
                             text: modelData
@@ -95,7 +95,7 @@ MvDialog {
                             width: section.width
                             spacing: Theme.spacing.sm
                             Rectangle { width: 5; height: 5; radius: 2.5; color: Theme.accent; y: 8 }
-                            Text {
+                            MvText {
                                 width: parent.width - 5 - parent.spacing
                                 text: parent.modelData
                                 color: Theme.textSecondary

@@ -1,4 +1,5 @@
 import QtQuick
+import Mirvane.Views
 
 // Grips along the window's edges and corners that start a native resize (the window has no frame).
 Item {

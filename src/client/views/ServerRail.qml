@@ -8,7 +8,6 @@ import Mirvane.Views
 Rectangle {
     id: rail
 
-    readonly property var servers: ViewRecords.list(Workspace.servers)
     readonly property bool serverWorkspace: SocialNavigation.activeWorkspace === "server"
     signal addServerRequested()
 
@@ -18,7 +17,7 @@ Rectangle {
         return words.slice(0, 2).map(w => String.fromCodePoint(w.codePointAt(0))).join("").toUpperCase()
     }
 
-    implicitHeight: 64
+    implicitHeight: Theme.railHeight
     color: Theme.titleBar
     Rectangle { anchors { top: parent.top; left: parent.left; right: parent.right } height: 1; color: Theme.border }
 
@@ -29,8 +28,8 @@ Rectangle {
         property color fill: Theme.surfaceRaised
         hoverEnabled: true
         focusPolicy: Qt.StrongFocus
-        implicitWidth: 44
-        implicitHeight: 44
+        implicitWidth: Theme.railButton
+        implicitHeight: Theme.railButton
         Accessible.role: Accessible.Button
         Accessible.name: label
         Keys.onReturnPressed: clicked()
@@ -40,7 +39,7 @@ Rectangle {
             text: button.label
         }
         background: Rectangle {
-            radius: button.active || button.hovered ? Theme.radius.lg : 22
+            radius: button.active || button.hovered ? Theme.radius.lg : Theme.railButton / 2
             color: button.active ? Theme.accent : button.hovered ? Theme.surfaceOverlay : button.fill
             border.width: button.active ? 0 : 1
             border.color: Theme.border
@@ -106,23 +105,24 @@ Rectangle {
             Accessible.name: I18n.tr.t("serverSidebar.dockLabel")
 
             Repeater {
-                model: rail.servers
+                model: Workspace.serverModel
                 delegate: RailButton {
                     id: serverButton
-                    required property var modelData
-                    readonly property string iconUrl: modelData.iconUrl || ""
-                    objectName: "serverButton_" + modelData.id
-                    label: modelData.name || ""
-                    active: rail.serverWorkspace && Workspace.activeServerId === modelData.id
-                    onClicked: WorkspacePage.selectServer(modelData.id)
+                    required property var record
+                    required property string recordId
+                    readonly property string iconUrl: record.iconUrl || ""
+                    objectName: "serverButton_" + recordId
+                    label: record.name || ""
+                    active: rail.serverWorkspace && Workspace.activeServerId === recordId
+                    onClicked: WorkspacePage.selectServer(recordId)
                     // Keeps the focused button in view when tabbing along a long rail.
                     onActiveFocusChanged: if (activeFocus) serverList.contentX = Math.max(0, Math.min(x, serverList.contentWidth - serverList.width))
                     contentItem: Item {
-                        Text {
+                        MvText {
                             objectName: "serverInitials"
                             anchors.centerIn: parent
                             visible: icon.status !== Image.Ready
-                            text: rail.initials(serverButton.modelData.name)
+                            text: rail.initials(serverButton.record.name)
                             color: serverButton.active ? Theme.textOnAccent : Theme.textPrimary
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontSize.md

@@ -36,6 +36,13 @@ QtObject {
     readonly property color pressOverlay: Qt.rgba(1, 1, 1, 0.12)
     readonly property color focusRing: "#a8b3ff"
     readonly property color backdrop: Qt.rgba(0.02, 0.024, 0.035, 0.66)
+    readonly property color backdropLight: Qt.rgba(0.02, 0.024, 0.035, 0.4)
+    // Cards over the sign-in glow: the form, and the header's feature cards.
+    readonly property color glassCard: Qt.rgba(0.082, 0.094, 0.118, 0.94)
+    readonly property color glassCardSoft: Qt.rgba(0.086, 0.098, 0.125, 0.78)
+    readonly property color accentBorder: Qt.rgba(0.482, 0.549, 1, 0.4)
+    readonly property color accentFaint: Qt.rgba(0.482, 0.549, 1, 0.07)
+    readonly property color dangerBorder: Qt.rgba(0.898, 0.282, 0.302, 0.45)
     readonly property color fieldBackground: "#0f1217"
     readonly property color badge: "#e5484d"
 
@@ -89,23 +96,16 @@ QtObject {
         readonly property int slow: 260
     }
 
-    // Presence display: colour per value; anything unknown reads as offline.
-    readonly property QtObject presence: QtObject {
-        readonly property color online: "#7bd3ff"
-        readonly property color idle: "#f6c760"
-        readonly property color dnd: "#ff8f8f"
-        readonly property color offline: "#8e97ab"
-    }
-
+    // Presence display, from the client's one presence rule: anything unknown reads as offline.
     function presenceValue(status) {
-        return status === "online" || status === "idle" || status === "dnd" ? status : "offline"
+        return Presence.value(status)
     }
     function presenceColor(status) {
-        return presence[presenceValue(status)]
+        return Presence.colour(status)
     }
     // Translation key of the presence label.
     function presenceLabelKey(status) {
-        return "presence." + presenceValue(status)
+        return Presence.labelKey(status)
     }
 
     // Background of an avatar without an image: a stable pick from a palette by id.
@@ -119,11 +119,25 @@ QtObject {
         return avatarPalette[h % avatarPalette.length]
     }
 
-    // Branding: the two letters of the brand mark and the version the views show.
+    // Branding: the two letters of the brand mark; the name and the build version come
+    // from the build.
     readonly property string brandMark: "MV"
-    readonly property string productName: "Mirvane"
-    readonly property string productVersion: "0.1.4"
+    readonly property string productName: Product.name
+    readonly property string productVersion: Product.version
 
+    // Sizes of the window's fixed parts.
     readonly property int titleBarHeight: 36
+    readonly property int titleButtonWidth: 46
     readonly property int resizeBorder: 6
+    readonly property int railHeight: 64
+    readonly property int railButton: 44
+    readonly property int brandMarkSize: 48
+    readonly property int toastWidth: 380
+    // The sign-in view: the form card, the header beside it, and the width from which both show.
+    readonly property int signInCardWidth: 440
+    readonly property int signInHeroWidth: 420
+    readonly property int signInWideFrom: 980
+    // The notification centre panel.
+    readonly property int notificationCentreWidth: 440
+    readonly property int notificationCentreMaxHeight: 620
 }

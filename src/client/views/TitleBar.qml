@@ -1,4 +1,5 @@
 import QtQuick
+import Mirvane.Views
 
 // The window's own title bar: brand, drag area and, inside the desktop host, the
 // minimise, maximise/restore and close buttons.
@@ -73,7 +74,7 @@ Rectangle {
             height: 18
         }
 
-        Text {
+        MvText {
             anchors.verticalCenter: parent.verticalCenter
             text: "Mirvane"
             color: Theme.textSecondary

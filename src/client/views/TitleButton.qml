@@ -1,4 +1,5 @@
 import QtQuick
+import Mirvane.Views
 
 // One title bar button with a drawn glyph: "minimise", "maximise", "restore" or "close".
 Item {
@@ -9,7 +10,7 @@ Item {
     property bool destructive: false
     signal clicked()
 
-    width: 46
+    width: Theme.titleButtonWidth
     height: parent ? parent.height : Theme.titleBarHeight
 
     Accessible.role: Accessible.Button
@@ -38,7 +39,7 @@ Item {
         border.color: Theme.focusRing
     }
 
-    readonly property color glyphColor: button.destructive && mouse.containsMouse ? "#ffffff"
+    readonly property color glyphColor: button.destructive && mouse.containsMouse ? Theme.textOnAccent
                                         : mouse.containsMouse ? Theme.textPrimary : Theme.textSecondary
 
     Item {

@@ -11,7 +11,7 @@ Rectangle {
     height: grid.y + grid.height + Theme.spacing.xl
     color: Theme.background
 
-    component SectionTitle: Text {
+    component SectionTitle: MvText {
         color: Theme.textMuted
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontSize.xs
@@ -49,14 +49,14 @@ Rectangle {
         id: heading
         x: Theme.spacing.xl; y: Theme.spacing.xl
         spacing: Theme.spacing.xs
-        Text {
+        MvText {
             text: "Components"
             color: Theme.textPrimary
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSize.xxl
             font.weight: Font.DemiBold
         }
-        Text {
+        MvText {
             text: "The building blocks every Mirvane view is made of."
             color: Theme.textSecondary
             font.family: Theme.fontFamily
@@ -114,7 +114,7 @@ Rectangle {
                         required property var modelData
                         spacing: Theme.spacing.xs + 2
                         MvPresenceDot { status: modelData[0]; label: modelData[1]; anchors.verticalCenter: parent.verticalCenter }
-                        Text {
+                        MvText {
                             text: modelData[1]
                             color: Theme.textSecondary
                             font.family: Theme.fontFamily
@@ -157,7 +157,7 @@ Rectangle {
                         size: 16
                         color: Theme.textMuted
                     }
-                    Text {
+                    MvText {
                         anchors { left: hash.right; leftMargin: Theme.spacing.sm; verticalCenter: parent.verticalCenter }
                         text: modelData[0]
                         color: modelData[2] ? Theme.textSecondary : Theme.textPrimary
@@ -198,7 +198,7 @@ Rectangle {
                     model: [["Display", Theme.fontSize.xxl, Font.DemiBold], ["Title", Theme.fontSize.xl, Font.DemiBold],
                             ["Heading", Theme.fontSize.lg, Font.DemiBold], ["Body", Theme.fontSize.md, Font.Normal],
                             ["Caption", Theme.fontSize.sm, Font.Normal], ["Label", Theme.fontSize.xs, Font.Bold]]
-                    Text {
+                    MvText {
                         required property var modelData
                         anchors.bottom: parent.bottom
                         text: modelData[0]
