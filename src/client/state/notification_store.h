@@ -29,6 +29,7 @@ public:
     explicit NotificationStore(QObject *parent = nullptr);
 
     const QList<QJsonObject> &notifications() const { return m_notifications; }
+    RecordListModel *notificationModel() { return &m_notificationModel; }
     const TagCounts &channelTagCounts() const { return m_channelTagCounts; }
     int unreadCount() const { return m_unreadCount; }
     bool hydrated() const { return m_hydrated; }

@@ -62,7 +62,7 @@ Rectangle {
                 required property var modelData
                 readonly property bool accepted: SignIn.acceptedVersions[modelData.slug] === modelData.version
                 objectName: "legalDocument_" + modelData.slug
-                width: column.width
+                width: parent ? parent.width : 0
                 implicitHeight: Math.max(tick.implicitHeight, texts.implicitHeight) + 2 * Theme.spacing.sm
                 radius: Theme.radius.md
                 color: accepted ? Theme.accentSubtle : Theme.surface

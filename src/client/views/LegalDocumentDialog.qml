@@ -64,7 +64,7 @@ MvDialog {
                 delegate: Column {
                     id: section
                     required property var modelData
-                    width: sections.width
+                    width: parent ? parent.width : 0
                     spacing: Theme.spacing.sm
                     MvText {
                         width: parent.width
@@ -79,7 +79,7 @@ MvDialog {
                         model: section.modelData.paragraphs || []
                         delegate: MvText {
                             required property string modelData
-                            width: section.width
+                            width: parent ? parent.width : 0
                             text: modelData
                             color: Theme.textSecondary
                             wrapMode: Text.Wrap
@@ -91,13 +91,14 @@ MvDialog {
                     Repeater {
                         model: section.modelData.bullets || []
                         delegate: Row {
+                            id: bullet
                             required property string modelData
-                            width: section.width
+                            width: parent ? parent.width : 0
                             spacing: Theme.spacing.sm
                             Rectangle { width: 5; height: 5; radius: 2.5; color: Theme.accent; y: 8 }
                             MvText {
-                                width: parent.width - 5 - parent.spacing
-                                text: parent.modelData
+                                width: bullet.width - 5 - bullet.spacing
+                                text: bullet.modelData
                                 color: Theme.textSecondary
                                 wrapMode: Text.Wrap
                                 font.family: Theme.fontFamily

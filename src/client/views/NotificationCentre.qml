@@ -12,13 +12,6 @@ Popup {
     readonly property int itemCount: Notifications.notificationModel.count
     readonly property int unreadCount: Notifications.unreadCount
 
-    function activate(item) {
-        WorkspacePage.notificationCentreOpen = false
-        if (item.isRead !== true)
-            WorkspacePage.markNotificationRead(item.id)
-        WorkspacePage.openNotification(item)
-    }
-
     parent: T.Overlay.overlay
     modal: true
     dim: true
@@ -171,7 +164,7 @@ Popup {
                 required property var record
                 width: ListView.view.width
                 item: record
-                onClicked: centre.activate(record)
+                onClicked: activate()
             }
         }
 

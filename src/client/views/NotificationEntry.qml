@@ -16,6 +16,14 @@ AbstractButton {
     readonly property string kindLabel: I18n.tr.t(ViewRecords.notificationKindKey(item))
     readonly property string timeText: I18n.tr.formatRelativeTime(item.createdAt || "")
 
+    // Closes the centre, marks the entry read when it was unread and opens its target.
+    function activate() {
+        WorkspacePage.notificationCentreOpen = false
+        if (entry.unread)
+            WorkspacePage.markNotificationRead(entry.item.id)
+        WorkspacePage.openNotification(entry.item)
+    }
+
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     implicitHeight: layout.implicitHeight + 2 * Theme.spacing.md

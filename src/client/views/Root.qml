@@ -44,7 +44,8 @@ Rectangle {
             width: Math.max(parent.width, parent.height) * 1.1
             height: width
             source: "assets/glow.svg"
-            sourceSize: Qt.size(512, 512)
+            sourceSize.width: 512
+            sourceSize.height: 512
             smooth: true
             visible: root.stageView !== "workspace"
             // Decoded off the UI thread so it does not delay the first frame; fades in.

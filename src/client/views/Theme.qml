@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Mirvane.Views
 
 // Design tokens shared by every view: colours, type scale, spacing, radii, elevation, motion.
 QtObject {
@@ -46,9 +47,9 @@ QtObject {
     readonly property color fieldBackground: "#0f1217"
     readonly property color badge: "#e5484d"
 
-    readonly property string fontFamily: Qt.fontFamilies().indexOf("Inter") >= 0 ? "Inter" : Qt.application.font.family
+    readonly property string fontFamily: Product.fontFamily
 
-    readonly property QtObject fontSize: QtObject {
+    component FontSizes: QtObject {
         readonly property int xs: 11
         readonly property int sm: 12
         readonly property int md: 14
@@ -57,8 +58,9 @@ QtObject {
         readonly property int xxl: 28
         readonly property int display: 40
     }
+    readonly property FontSizes fontSize: FontSizes {}
 
-    readonly property QtObject spacing: QtObject {
+    component Spacings: QtObject {
         readonly property int xxs: 2
         readonly property int xs: 4
         readonly property int sm: 8
@@ -67,34 +69,39 @@ QtObject {
         readonly property int xl: 24
         readonly property int xxl: 40
     }
+    readonly property Spacings spacing: Spacings {}
 
-    readonly property QtObject radius: QtObject {
+    component Radii: QtObject {
         readonly property int sm: 4
         readonly property int md: 8
         readonly property int lg: 12
         readonly property int xl: 20
         readonly property int pill: 999
     }
+    readonly property Radii radius: Radii {}
 
     // Heights of interactive controls, so rows of mixed controls line up.
-    readonly property QtObject control: QtObject {
+    component ControlHeights: QtObject {
         readonly property int sm: 28
         readonly property int md: 36
         readonly property int lg: 44
     }
+    readonly property ControlHeights control: ControlHeights {}
 
     // Shadow depth per level: 0 flat, 1 cards, 2 menus and toasts, 3 dialogs.
-    readonly property QtObject elevation: QtObject {
+    component Elevations: QtObject {
         readonly property var level1: ({ offset: 1, spread: 3, opacity: 0.28 })
         readonly property var level2: ({ offset: 4, spread: 10, opacity: 0.38 })
         readonly property var level3: ({ offset: 10, spread: 24, opacity: 0.5 })
     }
+    readonly property Elevations elevation: Elevations {}
 
-    readonly property QtObject motion: QtObject {
+    component Durations: QtObject {
         readonly property int fast: 90
         readonly property int normal: 160
         readonly property int slow: 260
     }
+    readonly property Durations motion: Durations {}
 
     // Presence display, from the client's one presence rule: anything unknown reads as offline.
     function presenceValue(status) {

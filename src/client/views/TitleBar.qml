@@ -6,8 +6,8 @@ import Mirvane.Views
 Rectangle {
     id: bar
 
-    // WindowControls from the host, or null.
-    property QtObject controls: null
+    // WindowControls from the host (a host type, so untyped here), or null.
+    property var controls: null
     // Read at start and after every resize of the window.
     property bool maximised: false
 
@@ -69,7 +69,8 @@ Rectangle {
         Image {
             anchors.verticalCenter: parent.verticalCenter
             source: "assets/icon.svg"
-            sourceSize: Qt.size(18, 18)
+            sourceSize.width: 18
+            sourceSize.height: 18
             width: 18
             height: 18
         }

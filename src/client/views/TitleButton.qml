@@ -80,18 +80,14 @@ Item {
             border.color: button.glyphColor
             radius: 1.5
         }
-        // close
-        Repeater {
-            model: button.glyph === "close" ? [45, -45] : []
-            Rectangle {
-                required property int modelData
-                anchors.centerIn: parent
-                width: 13; height: 1
-                antialiasing: true
-                rotation: modelData
-                color: button.glyphColor
-            }
+        // close: two crossed strokes
+        component Stroke: Rectangle {
+            anchors.centerIn: parent
+            width: 13; height: 1
+            antialiasing: true
         }
+        Stroke { visible: button.glyph === "close"; rotation: 45; color: button.glyphColor }
+        Stroke { visible: button.glyph === "close"; rotation: -45; color: button.glyphColor }
     }
 
     MouseArea {

@@ -18,7 +18,7 @@ Column {
             required property var record
             required property string recordId
             objectName: "toast_" + record.type
-            width: stack.width
+            width: Theme.toastWidth
             text: record.message
             kind: record.type
             glyph: record.glyph

@@ -18,7 +18,6 @@ Item {
                                          : activeChannel && activeChannel.type === "voice" ? "voiceStage"
                                          : (activeChannel && activeChannel.type === "text") || activeTextChannel ? "chat"
                                          : "waiting"
-    readonly property var chatChannel: activeChannel && activeChannel.type === "text" ? activeChannel : activeTextChannel
 
     WorkspaceLoading {
         objectName: "loadingScreen"
@@ -67,6 +66,11 @@ Item {
                                  : page.centreView === "chat" ? chatPlaceholder
                                  : waitingPanel
             }
+            Connections {
+                target: centreRegion.item
+                ignoreUnknownSignals: true
+                function onAddServerRequested() { rail.addServerRequested() }
+            }
         }
 
         ServerRail {
@@ -103,14 +107,17 @@ Item {
         id: channelList
         ChannelListPlaceholder {
             objectName: "channelSidebarPlaceholder"
-            server: page.activeServer
+            server: ViewRecords.activeServer
             channels: ViewRecords.activeChannels
         }
     }
     Component {
         id: emptyWorkspace
         RegionPlaceholder {
+            id: emptyPanel
             objectName: "emptyWorkspace"
+            // Answered by the page like the rail's add button.
+            signal addServerRequested()
             iconName: "plus"
             kicker: I18n.tr.t("empty.kicker")
             title: I18n.tr.t("empty.title")
@@ -120,7 +127,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 iconName: "plus"
                 text: I18n.tr.t("empty.addServer")
-                onClicked: rail.addServerRequested()
+                onClicked: emptyPanel.addServerRequested()
             }
         }
     }
@@ -173,8 +180,9 @@ Item {
             objectName: "chatPlaceholder"
             iconName: "hash"
             kicker: I18n.tr.t("app.page.channelContent.readyKicker")
-            title: page.chatChannel ? "#" + (page.chatChannel.name || "") : ""
-            body: page.chatChannel && page.chatChannel.topic ? page.chatChannel.topic : WorkspacePage.focusText
+            title: ViewRecords.chatChannel ? "#" + (ViewRecords.chatChannel.name || "") : ""
+            body: ViewRecords.chatChannel && ViewRecords.chatChannel.topic ? ViewRecords.chatChannel.topic
+                                                                           : WorkspacePage.focusText
         }
     }
     Component {
@@ -183,7 +191,7 @@ Item {
             objectName: "voiceStagePlaceholder"
             iconName: "mic"
             kicker: I18n.tr.t("voice.view.kicker")
-            title: page.activeChannel ? (page.activeChannel.name || "") : ""
+            title: ViewRecords.activeChannel ? (ViewRecords.activeChannel.name || "") : ""
             body: I18n.tr.t("voice.view.emptyIdle")
         }
     }

@@ -4,6 +4,8 @@
 #include "client/state/store_types.h"
 #include "client/state/workspace_store.h"
 
+#include <QStringList>
+
 namespace mirvane {
 
 ViewRecords::ViewRecords(WorkspaceStore *workspace, QObject *parent) : QObject(parent), m_workspace(workspace)
@@ -67,6 +69,26 @@ QVariant ViewRecords::activeChannel() const
 QVariant ViewRecords::activeTextChannel() const
 {
     return m_workspace ? channelRecord(m_workspace->activeTextChannelId()) : QVariant();
+}
+
+QVariant ViewRecords::chatChannel() const
+{
+    const QVariant active = activeChannel();
+    if (active.isValid() && active.value<QJsonObject>().value(u"type").toString() == u"text")
+        return active;
+    return activeTextChannel();
+}
+
+QString ViewRecords::serverInitials(const QString &name) const
+{
+    const QStringList words = name.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QString letters;
+    for (qsizetype i = 0; i < words.size() && i < 2; ++i) {
+        const QString &word = words.at(i);
+        // The first character as the reader sees it: keep a surrogate pair together.
+        letters += word.left(word.at(0).isHighSurrogate() && word.size() > 1 ? 2 : 1);
+    }
+    return letters.toUpper();
 }
 
 QString ViewRecords::notificationKindKey(const QJsonObject &item) const { return notificationEntry::kindLabelKey(item); }

@@ -23,6 +23,9 @@ class ViewRecords : public QObject {
     // The active channel (any kind) and the active text channel of the active server, or null.
     Q_PROPERTY(QVariant activeChannel READ activeChannel NOTIFY activeChannelChanged)
     Q_PROPERTY(QVariant activeTextChannel READ activeTextChannel NOTIFY activeChannelChanged)
+    // The channel whose chat the centre shows: the active channel when it is a text
+    // channel, else the active text channel; or null.
+    Q_PROPERTY(QVariant chatChannel READ chatChannel NOTIFY activeChannelChanged)
     // Changes whenever a server or channel name may have changed; bindings that show names
     // from the workspace (the notification context line) read it to follow them.
     Q_PROPERTY(int workspaceRevision READ workspaceRevision NOTIFY workspaceRevisionChanged)
@@ -33,6 +36,10 @@ public:
     RecordListModel *activeChannels() { return &m_activeChannels; }
     QVariant activeChannel() const;
     QVariant activeTextChannel() const;
+    QVariant chatChannel() const;
+    // A server button's letters: the upper-cased first letters of the name's first two
+    // words ("Mirvane Studio Team" -> "MS").
+    Q_INVOKABLE QString serverInitials(const QString &name) const;
     int workspaceRevision() const { return m_workspaceRevision; }
 
     // Notification centre entry texts in the current language.

@@ -55,7 +55,8 @@ Item {
         objectName: "avatarImage"
         anchors.fill: parent
         source: avatar.source
-        sourceSize: Qt.size(avatar.size * 2, avatar.size * 2)
+        sourceSize.width: avatar.size * 2
+        sourceSize.height: avatar.size * 2
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         smooth: true

@@ -21,6 +21,7 @@ Rectangle {
     }
 
     component Card: Rectangle {
+        id: card
         default property alias content: inner.data
         property string title
         radius: Theme.radius.lg
@@ -34,7 +35,7 @@ Rectangle {
         SectionTitle {
             id: header
             x: Theme.spacing.lg; y: Theme.spacing.lg
-            text: parent.title
+            text: card.title
         }
         Column {
             id: inner
@@ -111,11 +112,12 @@ Rectangle {
                 Repeater {
                     model: [["online", "Online"], ["idle", "Away"], ["dnd", "Do not disturb"], ["offline", "Offline"]]
                     Row {
+                        id: presenceRow
                         required property var modelData
                         spacing: Theme.spacing.xs + 2
-                        MvPresenceDot { status: modelData[0]; label: modelData[1]; anchors.verticalCenter: parent.verticalCenter }
+                        MvPresenceDot { status: presenceRow.modelData[0]; label: presenceRow.modelData[1]; anchors.verticalCenter: parent.verticalCenter }
                         MvText {
-                            text: modelData[1]
+                            text: presenceRow.modelData[1]
                             color: Theme.textSecondary
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontSize.sm
@@ -143,6 +145,7 @@ Rectangle {
             Repeater {
                 model: [["general", 3, false], ["design-reviews", 240, false], ["random", 12, true]]
                 Rectangle {
+                    id: channelRow
                     required property var modelData
                     required property int index
                     width: parent.width
@@ -159,16 +162,16 @@ Rectangle {
                     }
                     MvText {
                         anchors { left: hash.right; leftMargin: Theme.spacing.sm; verticalCenter: parent.verticalCenter }
-                        text: modelData[0]
-                        color: modelData[2] ? Theme.textSecondary : Theme.textPrimary
+                        text: channelRow.modelData[0]
+                        color: channelRow.modelData[2] ? Theme.textSecondary : Theme.textPrimary
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontSize.md
-                        font.weight: modelData[2] ? Font.Normal : Font.DemiBold
+                        font.weight: channelRow.modelData[2] ? Font.Normal : Font.DemiBold
                     }
                     MvBadge {
                         anchors { right: parent.right; rightMargin: Theme.spacing.sm; verticalCenter: parent.verticalCenter }
-                        count: modelData[1]
-                        muted: modelData[2]
+                        count: channelRow.modelData[1]
+                        muted: channelRow.modelData[2]
                     }
                 }
             }
@@ -185,8 +188,8 @@ Rectangle {
             title: "Progress & toasts"
             MvProgressBar { width: parent.width; value: 0.62; label: "Upload" }
             MvProgressBar { width: parent.width; indeterminate: true; label: "Loading" }
-            MvToast { text: "Status could not be updated."; kind: "error"; closeLabel: "Close" }
-            MvToast { text: "Invite link copied."; kind: "success"; closeLabel: "Close" }
+            MvToast { width: parent.width; text: "Status could not be updated."; kind: "error" }
+            MvToast { width: parent.width; text: "Invite link copied."; kind: "success" }
         }
 
         Card {
@@ -233,9 +236,9 @@ Rectangle {
         objectName: "galleryMenu"
         x: gallery.width - 260; y: 96
         title: "Status"
-        MvMenuItem { text: "Online"; dotColor: Theme.presence.online; checkable: true; checked: true }
-        MvMenuItem { text: "Away"; dotColor: Theme.presence.idle; checkable: true }
-        MvMenuItem { text: "Do not disturb"; dotColor: Theme.presence.dnd; checkable: true }
+        MvMenuItem { text: "Online"; dotColor: Theme.presenceColor("online"); checkable: true; checked: true }
+        MvMenuItem { text: "Away"; dotColor: Theme.presenceColor("idle"); checkable: true }
+        MvMenuItem { text: "Do not disturb"; dotColor: Theme.presenceColor("dnd"); checkable: true }
         MvMenuItem { text: "Copy user ID"; iconName: "user" }
         MvMenuItem { text: "Sign out"; destructive: true }
     }

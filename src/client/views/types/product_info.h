@@ -1,6 +1,8 @@
 #pragma once
 #include <mirvane/build_settings.h>
 
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
@@ -14,11 +16,18 @@ class ProductInfo : public QObject {
     QML_SINGLETON
     Q_PROPERTY(QString name READ name CONSTANT)
     Q_PROPERTY(QString version READ version CONSTANT)
+    // The brand typeface when installed, else the application's font.
+    Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
 public:
     using QObject::QObject;
 
     QString name() const { return QString::fromLatin1(build::productName); }
     QString version() const { return QString::fromLatin1(build::version); }
+    QString fontFamily() const
+    {
+        const QString brand = QStringLiteral("Inter");
+        return QFontDatabase::families().contains(brand) ? brand : QGuiApplication::font().family();
+    }
 };
 
 } // namespace mirvane::qml
