@@ -9,7 +9,7 @@ Rectangle {
 
     // The stage shows it only while signed in.
     property bool shown: true
-    readonly property string status: typeof HubStatus !== "undefined" && HubStatus !== null ? HubStatus.status : "connected"
+    readonly property string status: HubStatus.status
     readonly property bool connecting: status === "connecting"
     // A reconnect was asked for here and has not been answered by a status change yet.
     property bool reconnecting: false

@@ -82,7 +82,9 @@ Rectangle {
         id: serverList
         objectName: "serverList"
         anchors { left: left.right; leftMargin: Theme.spacing.sm; verticalCenter: parent.verticalCenter }
-        width: Math.min(contentWidth, rail.width - left.width - userArea.width - addButton.width - 6 * Theme.spacing.md)
+        // As wide as its buttons, up to the room between the launcher row and the user panel.
+        width: Math.max(0, Math.min(count * (Theme.railButton + spacing) - spacing,
+                                    rail.width - left.width - userArea.width - addButton.width - 6 * Theme.spacing.md))
         height: Theme.railButton + 2 * Theme.spacing.xs
         orientation: ListView.Horizontal
         spacing: Theme.spacing.sm

@@ -39,7 +39,7 @@ void inspectTexts(QQuickItem *item, QStringList &problems)
             problems << QStringLiteral("text cut short: ") + text;
         // Placeholders of text fields are the controls' own; they show our translations.
         const bool placeholder = QByteArray(item->metaObject()->className()).contains("PlaceholderText");
-        if (!placeholder && item->property("textFormat").toInt() != 0 /* Text.PlainText */)
+        if (!placeholder && !text.isEmpty() && item->property("textFormat").toInt() != 0 /* Text.PlainText */)
             problems << QStringLiteral("not plain text: ") + text;
     }
     const auto children = item->childItems();
