@@ -8,6 +8,8 @@
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${RUNS:-3}"
+# MIRVANE_PROGRAM measures another build of the program (for before and after).
+program="${MIRVANE_PROGRAM:-$root/build/mirvane}"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
 
@@ -42,14 +44,14 @@ measure() {
 if [ "${1:-}" = --measure ]; then
   export QT_QUICK_BACKEND=software
   a="$(measure minimal_controls_window frame "$root/build/bench/minimal_quick_window")" || exit 1
-  b="$(QT_LOGGING_RULES="mirvane.startup.info=true" measure signin_view 'sign-in first frame' "$root/build/mirvane")" || exit 1
+  b="$(QT_LOGGING_RULES="mirvane.startup.info=true" measure signin_view 'sign-in first frame' "$program")" || exit 1
   echo "$a"; echo "$b"
   awk '/^uss_minimal/ { m = $2 } /^uss_signin/ { s = $2 } END { printf "uss_signin_above_minimal: %.1f MB\n", s - m }' <<<"$a
 $b"
   exit 0
 fi
 
-for p in "$root/build/mirvane" "$root/build/bench/minimal_quick_window"; do
+for p in "$program" "$root/build/bench/minimal_quick_window"; do
   [ -x "$p" ] || { echo "$p is missing: build first" >&2; exit 1; }
 done
 config="$(mktemp -d)"
