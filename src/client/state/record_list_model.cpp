@@ -1,6 +1,7 @@
 #include "client/state/record_list_model.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace mirvane {
 
@@ -22,8 +23,15 @@ bool RecordListModel::hasUniqueIds(const QList<QJsonObject> &records) const
 void RecordListModel::setRecords(const QList<QJsonObject> &records)
 {
     const int before = count();
-    // Without an id per row, rows cannot be matched: start over.
-    if (!hasUniqueIds(records) || !hasUniqueIds(m_records)) {
+    QSet<QString> kept;
+    kept.reserve(records.size());
+    for (const QJsonObject &record : records)
+        kept.insert(idOf(record));
+    const bool keepsAny = std::any_of(m_records.cbegin(), m_records.cend(),
+                                      [&](const QJsonObject &record) { return kept.contains(idOf(record)); });
+    // Without an id per row, rows cannot be matched; with no row kept there is nothing to
+    // preserve: start over in one step.
+    if (!keepsAny || !hasUniqueIds(records) || !hasUniqueIds(m_records)) {
         beginResetModel();
         m_records = records;
         endResetModel();
@@ -32,10 +40,6 @@ void RecordListModel::setRecords(const QList<QJsonObject> &records)
         return;
     }
 
-    QSet<QString> kept;
-    kept.reserve(records.size());
-    for (const QJsonObject &record : records)
-        kept.insert(idOf(record));
     // Rows that went, from the end so earlier rows keep their numbers.
     for (int row = count() - 1; row >= 0; --row) {
         if (kept.contains(idOf(m_records.at(row))))

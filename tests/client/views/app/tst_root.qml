@@ -238,8 +238,9 @@ Item {
             verify(rail)
             const expected = { "s-1": "MS", "s-2": "WH", "s-3": "I", "s-4": "RG" }
             for (const id in expected) {
+                // The rail's list view makes its buttons when it lays out.
+                tryVerify(() => findChild(rail, "serverButton_" + id) !== null, 5000, id)
                 const button = findChild(rail, "serverButton_" + id)
-                verify(button, id)
                 compare(findChild(button, "serverInitials").text, expected[id], id)
             }
             verify(findChild(rail, "addServerButton"))
