@@ -6,7 +6,8 @@
 # sign-in frame: under 400 ms.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-program="$root/build/mirvane"
+# MIRVANE_PROGRAM measures another build of the program (for before and after).
+program="${MIRVANE_PROGRAM:-$root/build/mirvane}"
 runs="${RUNS:-5}"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }

@@ -4,10 +4,12 @@
 #include "client/app/deep_link.h"
 #include "client/app/hub_control.h"
 #include "client/app/workspace_page.h"
+#include "client/client_layer_state.h"
 #include "client/client_services.h"
 #include "client/i18n/localization_context.h"
 #include "client/session/key_value_storage.h"
 #include "client/session/session_services.h"
+#include "client/views/view_objects.h"
 #include "client/views/view_records.h"
 #include "client/state/auth_store.h"
 #include "client/state/conversation_store.h"
@@ -28,7 +30,6 @@
 
 #include <QPointer>
 #include <QQmlComponent>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -56,6 +57,7 @@ ClientLayer::~ClientLayer()
     m_engine.reset();
     // The services hold the session's stores and transport by reference.
     m_services.reset();
+    m_state.reset();
     m_session.reset();
     m_localization.reset();
     m_settings.reset();
@@ -87,14 +89,17 @@ void ClientLayer::createServices()
     connect(m_services.get(), &ClientServices::stageReached, this, &ClientLayer::stageReached);
 }
 
+bool ClientLayer::sessionReady() const { return m_state->sessionReady(); }
+
+// The views reach these as the singletons of Mirvane.Views (docs/client-objects.md).
 void ClientLayer::exposeToViews()
 {
-    i18n::exposeLocalizationContext(*m_engine, *m_localization);
-    QQmlContext *context = m_engine->rootContext();
-    context->setContextProperty(QStringLiteral("Settings"), m_settings.get());
-    context->setContextProperty(QStringLiteral("ClientLayer"), this);
     const ClientServices &s = *m_services;
-    const QList<std::pair<const char *, QObject *>> objects{
+    m_state = std::make_unique<ClientLayerState>();
+    ViewObjects::attach(*m_engine, {
+        {"Settings", m_settings.get()},
+        {"I18n", m_localization.get()},
+        {"ClientLayer", m_state.get()},
         {"Auth", &s.auth()},
         {"SignIn", &s.signIn()},
         {"Toasts", &s.toasts()},
@@ -109,14 +114,9 @@ void ClientLayer::exposeToViews()
         {"SocialNavigation", &s.navigation()},
         {"PresencePreference", &s.presencePreference()},
         {"WorkspacePage", &s.workspacePage()},
-    };
-    for (const auto &[name, object] : objects) {
-        // Owned here, never by the engine's garbage collector.
-        QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
-        context->setContextProperty(QString::fromLatin1(name), object);
-    }
-    // Records and notification entry texts in shapes the views can read; lives with the layer.
-    exposeViewRecords(*m_engine, *new ViewRecords(&s.workspace(), this));
+        // Records and notification entry texts in shapes the views can read; lives with the layer.
+        {"ViewRecords", new ViewRecords(&s.workspace(), this)},
+    });
 }
 
 // The links the layer starts with: the host's, else (running without the host) the
@@ -154,8 +154,7 @@ void ClientLayer::loadSession()
         co_await session->load();
         if (!self)
             co_return;
-        self->m_sessionReady = true;
-        emit self->sessionReadyChanged();
+        self->m_state->setSessionReady(true);
         emit self->stageReached(QStringLiteral("session-loaded"));
         // The root starts on the loaded session: restore it, then take up the start links.
         co_await self->m_services->start(links);

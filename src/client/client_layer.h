@@ -13,6 +13,7 @@ class QQuickWindow;
 
 namespace mirvane {
 
+class ClientLayerState;
 class ClientServices;
 class HostServices;
 class KeyValueStorage;
@@ -44,8 +45,6 @@ struct ClientLayerSetup {
 // state (stores, services). Destroying it and building a new one reloads the client UI.
 class ClientLayer final : public QObject {
     Q_OBJECT
-    // True once the stored session (tokens in the secret store) has been read.
-    Q_PROPERTY(bool sessionReady READ sessionReady NOTIFY sessionReadyChanged)
 public:
     explicit ClientLayer(ClientLayerSetup setup, QObject *parent = nullptr);
     ~ClientLayer() override;
@@ -58,10 +57,10 @@ public:
     SessionServices &session() const { return *m_session; }
     i18n::LocalizationContext &localization() const { return *m_localization; }
     ClientServices &services() const { return *m_services; }
-    bool sessionReady() const { return m_sessionReady; }
+    // True once the stored session (tokens in the secret store) has been read.
+    bool sessionReady() const;
 
 signals:
-    void sessionReadyChanged();
     // The way in, one step at a time: "session-loaded", then the services' stages.
     void stageReached(const QString &stage);
 
@@ -81,8 +80,8 @@ private:
     std::unique_ptr<i18n::LocalizationContext> m_localization;
     std::unique_ptr<SessionServices> m_session;
     std::unique_ptr<ClientServices> m_services;
+    std::unique_ptr<ClientLayerState> m_state;
     QQuickItem *m_root = nullptr;
-    bool m_sessionReady = false;
 };
 
 } // namespace mirvane

@@ -28,7 +28,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMetaMethod>
-#include <QQmlContext>
+#include <QQmlComponent>
+#include <memory>
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <QTest>
@@ -119,27 +120,35 @@ private slots:
     }
 
     // docs/client-objects.md is what the views are written against: every object it lists
-    // is handed over under its name, with the type, properties and invokables it names.
+    // is a singleton of Mirvane.Views under its name, with the type, properties and
+    // invokables it names.
     void objectsMatchTheViewsContract()
     {
         QFile file(QDir(qEnvironmentVariable("MIRVANE_SOURCE_DIR")).filePath(s("docs/client-objects.md")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString doc = QString::fromUtf8(file.readAll());
         Client client({});
-        QQmlContext *context = client.layer->engine()->rootContext();
+        QQmlEngine *engine = client.layer->engine();
 
         const QRegularExpression row(s("^\\| `(\\w+)` \\| (`(\\w+)`)?"), QRegularExpression::MultilineOption);
         int rows = 0;
         for (auto it = row.globalMatch(doc); it.hasNext();) {
             const auto match = it.next();
             ++rows;
-            QObject *object = context->contextProperty(match.captured(1)).value<QObject *>();
+            // Read as a view reads it.
+            QQmlComponent component(engine);
+            component.setData(("import QtQml\nimport Mirvane.Views\nQtObject { property QtObject object: " +
+                               match.captured(1) + " }").toUtf8(),
+                              QUrl());
+            std::unique_ptr<QObject> view(component.create());
+            QVERIFY2(view, qPrintable(component.errorString()));
+            QObject *object = view->property("object").value<QObject *>();
             QVERIFY2(object, qPrintable(match.captured(1)));
             if (!match.captured(3).isEmpty())
                 QVERIFY2(QString::fromLatin1(object->metaObject()->className()).endsWith(match.captured(3)),
                          qPrintable(match.captured(1)));
         }
-        QCOMPARE(rows, 17);
+        QCOMPARE(rows, 18);
 
         // The page's section: properties as "- `name` (type...", invokables as "`name(...)`".
         const QString page = doc.section(s("## `WorkspacePage`"), 1).section(s("\n## "), 0, 0);
@@ -150,7 +159,8 @@ private slots:
         for (const QString &name : properties) {
             QVERIFY2(page.contains(u'`' + name + u'`'), qPrintable(name));
             const int index = meta->indexOfProperty(name.toLatin1());
-            QVERIFY2(index >= 0 && meta->property(index).hasNotifySignal(), qPrintable(name));
+            QVERIFY2(index >= 0 && (meta->property(index).hasNotifySignal() || meta->property(index).isConstant()),
+                     qPrintable(name));
         }
         QVERIFY(meta->property(meta->indexOfProperty("notificationCentreOpen")).isWritable());
         const QRegularExpression call(s("`(\\w+)\\(([^)]*)\\)`"));
@@ -167,7 +177,7 @@ private slots:
             QVERIFY2(found, qPrintable(match.captured(0)));
             ++invokables;
         }
-        QVERIFY(invokables >= 20);
+        QVERIFY(invokables >= 17);
         const QMetaObject *hub = client.services().hubControl().metaObject();
         QVERIFY(hub->indexOfMethod("reconnect()") >= 0);
         QVERIFY(hub->indexOfProperty("reconnecting") >= 0);

@@ -30,15 +30,6 @@ namespace mirvane {
 
 namespace {
 
-QVariantList toVariantList(const QList<QJsonObject> &records)
-{
-    QVariantList list;
-    list.reserve(records.size());
-    for (const QJsonObject &record : records)
-        list.append(record.toVariantMap());
-    return list;
-}
-
 // lastMessageAt, else updatedAt; invalid when neither reads as a time.
 QDateTime activityTime(const QJsonObject &summary)
 {
@@ -75,10 +66,6 @@ WorkspacePage::WorkspacePage(WorkspacePageDependencies dependencies, QObject *pa
 WorkspacePage::~WorkspacePage() = default;
 
 // ---- initial load and teardown ----
-
-void WorkspacePage::start() { load(); }
-
-void WorkspacePage::stop() { unload(); }
 
 QCoro::Task<void> WorkspacePage::load()
 {
@@ -366,14 +353,16 @@ void WorkspacePage::recomputeConversationList()
             return !tb.isValid() || (ta.isValid() && ta > tb);
         return recordId(a) < recordId(b);
     });
-    assignField(this, m_conversationList, list, &WorkspacePage::conversationListChanged);
+    if (assignField(this, m_conversationList, list, &WorkspacePage::conversationListChanged))
+        m_conversationModel.setRecords(m_conversationList);
 }
 
 void WorkspacePage::recomputeFriendContacts()
 {
     const contacts::ServerMembership membership{m_deps.workspace.servers(), m_deps.workspace.members()};
     const QList<QJsonObject> list = contacts::friendContacts(m_deps.friends.friends(), membership);
-    assignField(this, m_friendContacts, list, &WorkspacePage::friendContactsChanged);
+    if (assignField(this, m_friendContacts, list, &WorkspacePage::friendContactsChanged))
+        m_friendContactModel.setRecords(m_friendContacts);
 }
 
 void WorkspacePage::recomputeHomeUnreadCount()
@@ -381,10 +370,6 @@ void WorkspacePage::recomputeHomeUnreadCount()
     const int count = std::max(0, m_deps.notifications.unreadCount()) + m_deps.unread.totalCount();
     assignField(this, m_homeUnreadCount, count, &WorkspacePage::homeUnreadCountChanged);
 }
-
-QVariantList WorkspacePage::conversationListForQml() const { return toVariantList(m_conversationList); }
-
-QVariantList WorkspacePage::friendContactsForQml() const { return toVariantList(m_friendContacts); }
 
 void WorkspacePage::setLoading(bool loading) { assignField(this, m_loading, loading, &WorkspacePage::loadingChanged); }
 

@@ -10,6 +10,8 @@
 
 #include <QCoroTask>
 
+#include "client/state/record_list_model.h"
+
 namespace mirvane {
 
 class ChannelMessageStore;
@@ -52,8 +54,9 @@ class WorkspacePage : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
     Q_PROPERTY(QString focusText READ focusText NOTIFY focusTextChanged)
-    Q_PROPERTY(QVariantList conversationList READ conversationListForQml NOTIFY conversationListChanged)
-    Q_PROPERTY(QVariantList friendContacts READ friendContactsForQml NOTIFY friendContactsChanged)
+    // The conversation summaries (newest first) and the friend contacts, as list models.
+    Q_PROPERTY(mirvane::RecordListModel *conversationList READ conversationModel CONSTANT)
+    Q_PROPERTY(mirvane::RecordListModel *friendContacts READ friendContactModel CONSTANT)
     Q_PROPERTY(bool groupDialogOpen READ groupDialogOpen NOTIFY groupDialogOpenChanged)
     Q_PROPERTY(bool groupDialogSubmitting READ groupDialogSubmitting NOTIFY groupDialogSubmittingChanged)
     Q_PROPERTY(int homeUnreadCount READ homeUnreadCount NOTIFY homeUnreadCountChanged)
@@ -68,6 +71,8 @@ public:
     QString focusText() const { return m_focusText; }
     const QList<QJsonObject> &conversationList() const { return m_conversationList; }
     const QList<QJsonObject> &friendContacts() const { return m_friendContacts; }
+    RecordListModel *conversationModel() { return &m_conversationModel; }
+    RecordListModel *friendContactModel() { return &m_friendContactModel; }
     bool groupDialogOpen() const { return m_groupDialogOpen; }
     bool groupDialogSubmitting() const { return m_groupDialogSubmitting; }
     int homeUnreadCount() const { return m_homeUnreadCount; }
@@ -75,6 +80,7 @@ public:
     void setNotificationCentreOpen(bool open);
 
     // The initial load; runs once per sign-in (later calls join nothing and return at once).
+    // The client services start and stop the page with the session, views never do.
     QCoro::Task<void> load();
     // Page teardown at sign-out: the notification centre and the hub.
     QCoro::Task<void> unload();
@@ -92,8 +98,6 @@ public:
     // Loads and stores the server's full member list when it is missing; false on failure.
     QCoro::Task<bool> ensureMembers(QString serverId);
 
-    Q_INVOKABLE void start();
-    Q_INVOKABLE void stop();
     Q_INVOKABLE void selectServer(const QString &serverId) { openServer(serverId); }
     Q_INVOKABLE void selectChannel(const QString &channelId) { openChannel(channelId); }
     Q_INVOKABLE void leaveVoice() { leaveVoiceChannel(); }
@@ -151,8 +155,6 @@ private:
     void setGroupDialogOpen(bool open);
     void setGroupDialogSubmitting(bool submitting);
 
-    QVariantList conversationListForQml() const;
-    QVariantList friendContactsForQml() const;
 
     WorkspacePageDependencies m_deps;
     bool m_loading = true;
@@ -162,6 +164,8 @@ private:
     QString m_focusText;
     QList<QJsonObject> m_conversationList;
     QList<QJsonObject> m_friendContacts;
+    RecordListModel m_conversationModel;
+    RecordListModel m_friendContactModel{nullptr, QStringLiteral("userId")};
     bool m_groupDialogOpen = false;
     bool m_groupDialogSubmitting = false;
     int m_homeUnreadCount = 0;

@@ -7,8 +7,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QQmlContext>
-#include <QQmlEngine>
 
 namespace mirvane::i18n {
 
@@ -91,11 +89,6 @@ bool LocalizationContext::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::LocaleChange && watched == QCoreApplication::instance())
         refresh();
     return QObject::eventFilter(watched, event);
-}
-
-void exposeLocalizationContext(QQmlEngine &engine, LocalizationContext &context)
-{
-    engine.rootContext()->setContextProperty(QStringLiteral("I18n"), &context);
 }
 
 } // namespace mirvane::i18n

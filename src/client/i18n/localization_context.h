@@ -7,7 +7,6 @@
 #include <QString>
 #include <QVariantMap>
 
-class QQmlEngine;
 
 namespace mirvane {
 
@@ -70,9 +69,6 @@ private:
     Translator *m_en;
     Translator *m_tr;
 };
-
-// Makes the context reachable from every QML file of engine as "I18n".
-void exposeLocalizationContext(QQmlEngine &engine, LocalizationContext &context);
 
 } // namespace i18n
 } // namespace mirvane

@@ -59,7 +59,11 @@ QString nowIso()
 
 } // namespace
 
-NotificationStore::NotificationStore(QObject *parent) : QObject(parent) {}
+NotificationStore::NotificationStore(QObject *parent) : QObject(parent)
+{
+    connect(this, &NotificationStore::notificationsChanged, this,
+            [this] { m_notificationModel.setRecords(m_notifications); });
+}
 
 bool NotificationStore::isUnread(const QJsonObject &item)
 {

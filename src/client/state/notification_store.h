@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include "client/state/record_list_model.h"
+
 namespace mirvane {
 
 // The notification centre: notification items (newest first), unread mentions per
@@ -16,6 +18,8 @@ namespace mirvane {
 class NotificationStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<QJsonObject> notifications READ notifications NOTIFY notificationsChanged)
+    // The same list as a model for the centre's list view.
+    Q_PROPERTY(mirvane::RecordListModel *notificationModel READ notificationModel CONSTANT)
     Q_PROPERTY(QMap<QString, int> channelTagCounts READ channelTagCounts NOTIFY channelTagCountsChanged)
     Q_PROPERTY(int unreadCount READ unreadCount NOTIFY unreadCountChanged)
     Q_PROPERTY(bool hydrated READ hydrated NOTIFY hydratedChanged)
@@ -25,6 +29,7 @@ public:
     explicit NotificationStore(QObject *parent = nullptr);
 
     const QList<QJsonObject> &notifications() const { return m_notifications; }
+    RecordListModel *notificationModel() { return &m_notificationModel; }
     const TagCounts &channelTagCounts() const { return m_channelTagCounts; }
     int unreadCount() const { return m_unreadCount; }
     bool hydrated() const { return m_hydrated; }
@@ -58,6 +63,7 @@ signals:
     void hydratedChanged();
 
 private:
+    RecordListModel m_notificationModel;
     void assignNotifications(QList<QJsonObject> notifications);
     void assignTagCounts(const TagCounts &counts);
     void assignUnreadCount(int count);

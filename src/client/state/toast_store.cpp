@@ -22,7 +22,16 @@ QString knownType(const QString &type)
 
 } // namespace
 
-ToastStore::ToastStore(QObject *parent) : QObject(parent) {}
+ToastStore::ToastStore(QObject *parent) : QObject(parent)
+{
+    connect(this, &ToastStore::toastsChanged, this, [this] {
+        QList<QJsonObject> records;
+        records.reserve(m_toasts.size());
+        for (const QVariant &toast : std::as_const(m_toasts))
+            records << QJsonObject::fromVariantMap(toast.toMap());
+        m_model.setRecords(records);
+    });
+}
 
 QString ToastStore::glyphFor(const QString &type)
 {

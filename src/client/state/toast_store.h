@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include "client/state/record_list_model.h"
+
 namespace mirvane {
 
 // Short notices shown in a stack over every view. Each one goes away by itself after
@@ -11,6 +13,8 @@ class ToastStore : public QObject {
     Q_OBJECT
     // Each entry: {id, message, type ("success", "error", "info"), glyph ("OK", "!", "i")}.
     Q_PROPERTY(QVariantList toasts READ toasts NOTIFY toastsChanged)
+    // The same toasts as a list model, for the stack that shows them.
+    Q_PROPERTY(mirvane::RecordListModel *model READ model CONSTANT)
 
 public:
     static constexpr int defaultLifetimeMs = 4000;
@@ -18,6 +22,7 @@ public:
     explicit ToastStore(QObject *parent = nullptr);
 
     QVariantList toasts() const { return m_toasts; }
+    RecordListModel *model() { return &m_model; }
     // Tests shorten the lifetime instead of waiting four seconds.
     void setLifetimeMs(int ms) { m_lifetimeMs = ms; }
 
@@ -36,6 +41,7 @@ signals:
 
 private:
     QVariantList m_toasts;
+    RecordListModel m_model;
     int m_lifetimeMs = defaultLifetimeMs;
 };
 

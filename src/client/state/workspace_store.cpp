@@ -35,7 +35,10 @@ QString firstTextChannelId(const RecordList &channels)
     return {};
 }
 
-WorkspaceStore::WorkspaceStore(QObject *parent) : QObject(parent) {}
+WorkspaceStore::WorkspaceStore(QObject *parent) : QObject(parent)
+{
+    connect(this, &WorkspaceStore::serversChanged, this, [this] { m_serverModel.setRecords(m_servers); });
+}
 
 void WorkspaceStore::setServers(const RecordList &servers)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/state/record_list_model.h"
 #include "client/state/store_types.h"
 
 #include <QObject>
@@ -26,6 +27,8 @@ using MemberDirectoryStateMap = QHash<QString, MemberDirectoryState>;
 class WorkspaceStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(mirvane::RecordList servers READ servers NOTIFY serversChanged)
+    // The server list as a model for the rail.
+    Q_PROPERTY(mirvane::RecordListModel *serverModel READ serverModel CONSTANT)
     Q_PROPERTY(QString activeServerId READ activeServerId NOTIFY activeServerIdChanged)
     Q_PROPERTY(mirvane::RecordListMap categories READ categories NOTIFY categoriesChanged)
     Q_PROPERTY(mirvane::RecordListMap channels READ channels NOTIFY channelsChanged)
@@ -41,6 +44,7 @@ public:
     explicit WorkspaceStore(QObject *parent = nullptr);
 
     const RecordList &servers() const { return m_servers; }
+    RecordListModel *serverModel() { return &m_serverModel; }
     QString activeServerId() const { return m_activeServerId; }
     const RecordListMap &categories() const { return m_categories; }
     const RecordListMap &channels() const { return m_channels; }
@@ -108,6 +112,7 @@ private:
     void setActiveServerId(const QString &serverId);
 
     RecordList m_servers;
+    RecordListModel m_serverModel;
     QString m_activeServerId;
     RecordListMap m_categories;
     RecordListMap m_channels;

@@ -8,7 +8,8 @@ Rectangle {
     id: sidebar
 
     property var server: null
-    property var channels: []
+    // The server's channels (a list model of records).
+    property var channels: null
 
     radius: Theme.radius.lg
     color: Theme.surface
@@ -21,7 +22,7 @@ Rectangle {
         y: Theme.spacing.lg
         width: parent.width - 2 * Theme.spacing.lg
         spacing: Theme.spacing.xxs
-        Text {
+        MvText {
             text: I18n.tr.t("app.page.channelPlaceholder.kicker")
             color: Theme.accent
             font.family: Theme.fontFamily
@@ -30,7 +31,7 @@ Rectangle {
             font.letterSpacing: 1
             font.capitalization: Font.AllUppercase
         }
-        Text {
+        MvText {
             objectName: "sidebarServerName"
             width: parent.width
             text: sidebar.server ? (sidebar.server.name || "") : ""
@@ -54,17 +55,18 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         delegate: AbstractButton {
             id: row
-            required property var modelData
-            readonly property bool active: Workspace.activeChannelId === modelData.id
+            required property var record
+            required property string recordId
+            readonly property bool active: Workspace.activeChannelId === recordId
             width: ListView.view.width
             implicitHeight: Theme.control.md - 2
             hoverEnabled: true
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
-            Accessible.name: modelData.name || ""
+            Accessible.name: record.name || ""
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
-            onClicked: WorkspacePage.selectChannel(modelData.id)
+            onClicked: WorkspacePage.selectChannel(recordId)
             background: Rectangle {
                 radius: Theme.radius.md
                 color: row.active ? Theme.accentSubtle : row.hovered ? Theme.hoverOverlay : "transparent"
@@ -75,14 +77,14 @@ Rectangle {
                 spacing: Theme.spacing.sm
                 MvIcon {
                     anchors.verticalCenter: parent.verticalCenter
-                    name: row.modelData.type === "voice" ? "mic" : "hash"
+                    name: row.record.type === "voice" ? "mic" : "hash"
                     size: 16
                     color: row.active ? Theme.textPrimary : Theme.textMuted
                 }
-                Text {
+                MvText {
                     anchors.verticalCenter: parent.verticalCenter
                     width: row.width - 48
-                    text: row.modelData.name || ""
+                    text: row.record.name || ""
                     color: row.active ? Theme.textPrimary : Theme.textSecondary
                     elide: Text.ElideRight
                     font.family: Theme.fontFamily

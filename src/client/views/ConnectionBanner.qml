@@ -9,7 +9,7 @@ Rectangle {
 
     // The stage shows it only while signed in.
     property bool shown: true
-    readonly property string status: typeof HubStatus !== "undefined" && HubStatus !== null ? HubStatus.status : "connected"
+    readonly property string status: HubStatus.status
     readonly property bool connecting: status === "connecting"
     // A reconnect was asked for here and has not been answered by a status change yet.
     property bool reconnecting: false
@@ -53,7 +53,7 @@ Rectangle {
             spacing: Theme.spacing.xxs
             Row {
                 spacing: Theme.spacing.sm
-                Text {
+                MvText {
                     id: title
                     objectName: "bannerTitle"
                     text: I18n.tr.t(banner.connecting ? "connection.reconnectingTitle" : "connection.disconnectedTitle")
@@ -68,7 +68,7 @@ Rectangle {
                     implicitHeight: note.implicitHeight + 4
                     radius: Theme.radius.pill
                     color: Theme.surfaceOverlay
-                    Text {
+                    MvText {
                         id: note
                         objectName: "bannerNote"
                         anchors.centerIn: parent
@@ -82,7 +82,7 @@ Rectangle {
                     }
                 }
             }
-            Text {
+            MvText {
                 id: body
                 objectName: "bannerBody"
                 width: parent.width

@@ -1,4 +1,5 @@
 import QtQuick
+import Mirvane.Views
 
 // Swallows the reload, developer-tools and page-source shortcuts anywhere in the window, so
 // no key combination from a browser's habits does something surprising here. On Linux the
@@ -8,19 +9,17 @@ import QtQuick
 Item {
     id: guards
 
-    readonly property var swallowed: ["Ctrl+R", "F5", "F12", "Ctrl+Shift+I", "Ctrl+Shift+J", "Ctrl+U"]
     // How many were swallowed; tests read it.
     property int swallowedCount: 0
 
-    Repeater {
-        model: guards.swallowed
-        delegate: Item {
-            required property string modelData
-            Shortcut {
-                sequence: modelData
-                context: Qt.ApplicationShortcut
-                onActivated: guards.swallowedCount++
-            }
-        }
+    component Guard: Shortcut {
+        context: Qt.ApplicationShortcut
     }
+
+    Guard { sequence: "Ctrl+R"; onActivated: guards.swallowedCount++ }
+    Guard { sequence: "F5"; onActivated: guards.swallowedCount++ }
+    Guard { sequence: "F12"; onActivated: guards.swallowedCount++ }
+    Guard { sequence: "Ctrl+Shift+I"; onActivated: guards.swallowedCount++ }
+    Guard { sequence: "Ctrl+Shift+J"; onActivated: guards.swallowedCount++ }
+    Guard { sequence: "Ctrl+U"; onActivated: guards.swallowedCount++ }
 }

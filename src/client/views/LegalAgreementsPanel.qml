@@ -23,7 +23,7 @@ Rectangle {
         Row {
             spacing: Theme.spacing.sm
             MvIcon { name: "document"; size: 16; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
-            Text {
+            MvText {
                 text: I18n.tr.t("login.legal.title")
                 color: Theme.textPrimary
                 font.family: Theme.fontFamily
@@ -33,7 +33,7 @@ Rectangle {
                 Accessible.name: text
             }
         }
-        Text {
+        MvText {
             width: parent.width
             text: I18n.tr.t("login.legal.subtitle")
             color: Theme.textMuted
@@ -46,7 +46,7 @@ Rectangle {
             visible: SignIn.legalLoading
             spacing: Theme.spacing.sm
             MvSpinner { size: 14; running: SignIn.legalLoading; anchors.verticalCenter: parent.verticalCenter }
-            Text {
+            MvText {
                 objectName: "legalLoading"
                 text: I18n.tr.t("login.legal.loading")
                 color: Theme.textSecondary
@@ -62,7 +62,7 @@ Rectangle {
                 required property var modelData
                 readonly property bool accepted: SignIn.acceptedVersions[modelData.slug] === modelData.version
                 objectName: "legalDocument_" + modelData.slug
-                width: column.width
+                width: parent ? parent.width : 0
                 implicitHeight: Math.max(tick.implicitHeight, texts.implicitHeight) + 2 * Theme.spacing.sm
                 radius: Theme.radius.md
                 color: accepted ? Theme.accentSubtle : Theme.surface
@@ -95,7 +95,7 @@ Rectangle {
                     y: Theme.spacing.sm
                     width: row.width - x - openButton.width - 2 * Theme.spacing.sm
                     spacing: Theme.spacing.xxs
-                    Text {
+                    MvText {
                         width: parent.width
                         text: row.modelData.title || ""
                         color: Theme.textPrimary
@@ -104,7 +104,7 @@ Rectangle {
                         font.pixelSize: Theme.fontSize.md - 1
                         font.weight: Font.DemiBold
                     }
-                    Text {
+                    MvText {
                         width: parent.width
                         visible: text !== ""
                         text: row.modelData.summary || ""
@@ -113,7 +113,7 @@ Rectangle {
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontSize.sm
                     }
-                    Text {
+                    MvText {
                         width: parent.width
                         text: I18n.tr.t("login.legal.version", { version: row.modelData.version,
                                                                   updatedAt: I18n.tr.formatDate(row.modelData.updatedAt) })
@@ -137,7 +137,7 @@ Rectangle {
             }
         }
 
-        Text {
+        MvText {
             objectName: "legalError"
             visible: SignIn.legalError !== ""
             width: parent.width

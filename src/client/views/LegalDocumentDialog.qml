@@ -17,7 +17,7 @@ MvDialog {
     Component.onCompleted: if (hasDocument) open()
     onClosed: if (hasDocument) SignIn.closeDocument()
 
-    Text {
+    MvText {
         objectName: "documentEyebrow"
         width: parent.width
         visible: text !== ""
@@ -29,7 +29,7 @@ MvDialog {
         font.letterSpacing: 1
         font.capitalization: Font.AllUppercase
     }
-    Text {
+    MvText {
         width: parent.width
         visible: text !== ""
         text: dialog.hasDocument ? (dialog.documentRecord.summary || "") : ""
@@ -38,7 +38,7 @@ MvDialog {
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontSize.md
     }
-    Text {
+    MvText {
         width: parent.width
         text: dialog.hasDocument ? I18n.tr.t("login.legal.version", { version: dialog.documentRecord.version,
                                                                        updatedAt: I18n.tr.formatDate(dialog.documentRecord.updatedAt) }) : ""
@@ -64,9 +64,9 @@ MvDialog {
                 delegate: Column {
                     id: section
                     required property var modelData
-                    width: sections.width
+                    width: parent ? parent.width : 0
                     spacing: Theme.spacing.sm
-                    Text {
+                    MvText {
                         width: parent.width
                         text: section.modelData.title || ""
                         color: Theme.textPrimary
@@ -77,9 +77,9 @@ MvDialog {
                     }
                     Repeater {
                         model: section.modelData.paragraphs || []
-                        delegate: Text {
+                        delegate: MvText {
                             required property string modelData
-                            width: section.width
+                            width: parent ? parent.width : 0
                             text: modelData
                             color: Theme.textSecondary
                             wrapMode: Text.Wrap
@@ -91,13 +91,14 @@ MvDialog {
                     Repeater {
                         model: section.modelData.bullets || []
                         delegate: Row {
+                            id: bullet
                             required property string modelData
-                            width: section.width
+                            width: parent ? parent.width : 0
                             spacing: Theme.spacing.sm
                             Rectangle { width: 5; height: 5; radius: 2.5; color: Theme.accent; y: 8 }
-                            Text {
-                                width: parent.width - 5 - parent.spacing
-                                text: parent.modelData
+                            MvText {
+                                width: bullet.width - 5 - bullet.spacing
+                                text: bullet.modelData
                                 color: Theme.textSecondary
                                 wrapMode: Text.Wrap
                                 font.family: Theme.fontFamily

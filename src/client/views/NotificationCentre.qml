@@ -9,15 +9,8 @@ import Mirvane.Views
 Popup {
     id: centre
 
-    readonly property var items: ViewRecords.list(Notifications.notifications)
+    readonly property int itemCount: Notifications.notificationModel.count
     readonly property int unreadCount: Notifications.unreadCount
-
-    function activate(item) {
-        WorkspacePage.notificationCentreOpen = false
-        if (item.isRead !== true)
-            WorkspacePage.markNotificationRead(item.id)
-        WorkspacePage.openNotification(item)
-    }
 
     parent: T.Overlay.overlay
     modal: true
@@ -25,9 +18,11 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     x: Theme.spacing.md
-    y: parent ? parent.height - height - 64 - Theme.spacing.sm : 0
-    width: 440
-    height: Math.min(620, parent ? parent.height - 64 - Theme.titleBarHeight - 2 * Theme.spacing.lg : 620)
+    y: parent ? parent.height - height - Theme.railHeight - Theme.spacing.sm : 0
+    width: Theme.notificationCentreWidth
+    height: Math.min(Theme.notificationCentreMaxHeight,
+                     parent ? parent.height - Theme.railHeight - Theme.titleBarHeight - 2 * Theme.spacing.lg
+                            : Theme.notificationCentreMaxHeight)
     padding: 0
 
     // The controller keeps the open state; the launcher and the entries change it.
@@ -43,7 +38,7 @@ Popup {
         close()
     }
 
-    T.Overlay.modal: Rectangle { color: Qt.rgba(0.02, 0.024, 0.035, 0.4) }
+    T.Overlay.modal: Rectangle { color: Theme.backdropLight }
 
     enter: Transition {
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Theme.motion.normal; easing.type: Easing.OutCubic }
@@ -82,7 +77,7 @@ Popup {
                     id: titleRow
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: Theme.spacing.sm
-                    Text {
+                    MvText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: I18n.tr.t("notifications.center.title")
                         color: Theme.textPrimary
@@ -100,7 +95,7 @@ Popup {
                         implicitHeight: chipText.implicitHeight + 4
                         radius: Theme.radius.pill
                         color: Theme.accentSubtle
-                        Text {
+                        MvText {
                             id: chipText
                             objectName: "unreadChipText"
                             anchors.centerIn: parent
@@ -122,7 +117,7 @@ Popup {
                         size: "sm"
                         iconName: "check"
                         text: I18n.tr.t("notifications.center.markAllRead")
-                        enabled: centre.items.length > 0 && centre.unreadCount > 0
+                        enabled: centre.itemCount > 0 && centre.unreadCount > 0
                         onClicked: WorkspacePage.markAllNotificationsRead()
                     }
                     MvIconButton {
@@ -136,7 +131,7 @@ Popup {
                     }
                 }
             }
-            Text {
+            MvText {
                 objectName: "centreSubtitle"
                 width: parent.width
                 text: centre.unreadCount > 0 ? I18n.tr.t("notifications.center.subtitleUnread", { count: centre.unreadCount })
@@ -161,26 +156,26 @@ Popup {
             anchors { top: rule.bottom; left: parent.left; right: parent.right; bottom: parent.bottom; margins: Theme.spacing.sm }
             clip: true
             spacing: Theme.spacing.xxs
-            model: centre.items
+            model: Notifications.notificationModel
             keyNavigationEnabled: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
             delegate: NotificationEntry {
-                required property var modelData
+                required property var record
                 width: ListView.view.width
-                item: modelData
-                onClicked: centre.activate(modelData)
+                item: record
+                onClicked: activate()
             }
         }
 
         Column {
             objectName: "centreEmpty"
-            visible: centre.items.length === 0
+            visible: centre.itemCount === 0
             anchors.centerIn: list
             width: list.width - 2 * Theme.spacing.xl
             spacing: Theme.spacing.sm
             MvIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "bell"; size: 32; color: Theme.textMuted }
-            Text {
+            MvText {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: I18n.tr.t("notifications.center.emptyTitle")
@@ -189,7 +184,7 @@ Popup {
                 font.pixelSize: Theme.fontSize.md + 1
                 font.weight: Font.DemiBold
             }
-            Text {
+            MvText {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: I18n.tr.t("notifications.center.emptyBody")

@@ -12,9 +12,17 @@ AbstractButton {
     // Bindings below read the language and the workspace so they follow both.
     readonly property string headline: { I18n.locale; return ViewRecords.notificationHeadline(item) }
     readonly property string preview: { I18n.locale; return ViewRecords.notificationPreview(item) }
-    readonly property string contextLine: { Workspace.servers; Workspace.channels; return ViewRecords.notificationContext(item) }
+    readonly property string contextLine: { ViewRecords.workspaceRevision; return ViewRecords.notificationContext(item) }
     readonly property string kindLabel: I18n.tr.t(ViewRecords.notificationKindKey(item))
     readonly property string timeText: I18n.tr.formatRelativeTime(item.createdAt || "")
+
+    // Closes the centre, marks the entry read when it was unread and opens its target.
+    function activate() {
+        WorkspacePage.notificationCentreOpen = false
+        if (entry.unread)
+            WorkspacePage.markNotificationRead(entry.item.id)
+        WorkspacePage.openNotification(entry.item)
+    }
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
@@ -31,7 +39,7 @@ AbstractButton {
         radius: Theme.radius.md
         color: entry.down ? Theme.pressOverlay
              : entry.hovered ? Theme.hoverOverlay
-             : entry.unread ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.07) : "transparent"
+             : entry.unread ? Theme.accentFaint : "transparent"
         MvFocusRing { visible: entry.visualFocus; radiusOf: parent.radius }
         Rectangle {
             visible: entry.unread
@@ -70,7 +78,7 @@ AbstractButton {
                         size: 13
                         color: Theme.textMuted
                     }
-                    Text {
+                    MvText {
                         objectName: "entryKind"
                         anchors.verticalCenter: parent.verticalCenter
                         text: entry.kindLabel
@@ -81,13 +89,13 @@ AbstractButton {
                         font.letterSpacing: 0.5
                         font.capitalization: Font.AllUppercase
                     }
-                    Text {
+                    MvText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "·"
                         color: Theme.textMuted
                         font.pixelSize: Theme.fontSize.xs
                     }
-                    Text {
+                    MvText {
                         objectName: "entryTime"
                         anchors.verticalCenter: parent.verticalCenter
                         text: entry.timeText
@@ -96,7 +104,7 @@ AbstractButton {
                         font.pixelSize: Theme.fontSize.xs
                     }
                 }
-                Text {
+                MvText {
                     objectName: "entryHeadline"
                     width: parent.width
                     text: entry.headline
@@ -106,7 +114,7 @@ AbstractButton {
                     font.pixelSize: Theme.fontSize.md
                     font.weight: entry.unread ? Font.DemiBold : Font.Medium
                 }
-                Text {
+                MvText {
                     objectName: "entryPreview"
                     width: parent.width
                     text: entry.preview
@@ -117,7 +125,7 @@ AbstractButton {
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSize.sm + 1
                 }
-                Text {
+                MvText {
                     objectName: "entryContext"
                     width: parent.width
                     text: entry.contextLine

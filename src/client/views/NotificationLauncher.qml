@@ -10,7 +10,7 @@ MvIconButton {
     // Open state of the centre; the page controller keeps it.
     readonly property bool expanded: WorkspacePage.notificationCentreOpen
 
-    size: 44
+    size: Theme.railButton
     iconSize: 22
     iconName: unreadCount > 0 ? "bellDot" : "bell"
     label: "Bildirimleri aç"

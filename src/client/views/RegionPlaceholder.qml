@@ -33,7 +33,7 @@ Rectangle {
             border.color: Theme.border
             MvIcon { anchors.centerIn: parent; name: placeholder.iconName; size: 22; color: Theme.textMuted }
         }
-        Text {
+        MvText {
             objectName: "placeholderKicker"
             width: parent.width
             visible: text !== ""
@@ -47,7 +47,7 @@ Rectangle {
             font.letterSpacing: 1
             font.capitalization: Font.AllUppercase
         }
-        Text {
+        MvText {
             objectName: "placeholderTitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -58,7 +58,7 @@ Rectangle {
             font.pixelSize: Theme.fontSize.lg
             font.weight: Font.DemiBold
         }
-        Text {
+        MvText {
             objectName: "placeholderBody"
             width: parent.width
             visible: text !== ""

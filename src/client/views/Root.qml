@@ -14,9 +14,8 @@ Rectangle {
     property string startupUpdatePhase: "idle"
 
     // The stored session has been read, so signed in or out is known.
-    readonly property bool sessionKnown: typeof ClientLayer !== "undefined" && ClientLayer !== null
-                                         && ClientLayer.sessionReady
-    readonly property bool signedIn: typeof Auth !== "undefined" && Auth !== null && Auth.isAuthenticated
+    readonly property bool sessionKnown: ClientLayer.sessionReady
+    readonly property bool signedIn: Auth.isAuthenticated
     readonly property bool updating: startupUpdatePhase !== "idle"
     // What the stage shows: "update", "signIn", "workspace" or "" while the session is read.
     readonly property string stageView: updating ? "update"
@@ -45,7 +44,8 @@ Rectangle {
             width: Math.max(parent.width, parent.height) * 1.1
             height: width
             source: "assets/glow.svg"
-            sourceSize: Qt.size(512, 512)
+            sourceSize.width: 512
+            sourceSize.height: 512
             smooth: true
             visible: root.stageView !== "workspace"
             // Decoded off the UI thread so it does not delay the first frame; fades in.
@@ -77,7 +77,7 @@ Rectangle {
             anchors.fill: parent
             active: root.stageView === "workspace"
             focus: active
-            source: "WorkspacePage.qml"
+            source: "WorkspaceView.qml"
         }
 
         ConnectionBanner {
@@ -92,7 +92,7 @@ Rectangle {
         objectName: "toastStack"
         z: 3
         anchors { right: parent.right; bottom: parent.bottom; margins: Theme.spacing.xl }
-        anchors.bottomMargin: Theme.spacing.xl + 64 // clear of the workspace's bottom rail
+        anchors.bottomMargin: Theme.spacing.xl + Theme.railHeight // clear of the workspace's bottom rail
     }
 
     InputGuards { objectName: "inputGuards" }

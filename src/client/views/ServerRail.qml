@@ -8,17 +8,10 @@ import Mirvane.Views
 Rectangle {
     id: rail
 
-    readonly property var servers: ViewRecords.list(Workspace.servers)
     readonly property bool serverWorkspace: SocialNavigation.activeWorkspace === "server"
     signal addServerRequested()
 
-    // "Mirvane Studio Team" -> "MS"; one word gives one letter.
-    function initials(name) {
-        const words = String(name || "").trim().split(/\s+/).filter(w => w !== "")
-        return words.slice(0, 2).map(w => String.fromCodePoint(w.codePointAt(0))).join("").toUpperCase()
-    }
-
-    implicitHeight: 64
+    implicitHeight: Theme.railHeight
     color: Theme.titleBar
     Rectangle { anchors { top: parent.top; left: parent.left; right: parent.right } height: 1; color: Theme.border }
 
@@ -29,8 +22,8 @@ Rectangle {
         property color fill: Theme.surfaceRaised
         hoverEnabled: true
         focusPolicy: Qt.StrongFocus
-        implicitWidth: 44
-        implicitHeight: 44
+        implicitWidth: Theme.railButton
+        implicitHeight: Theme.railButton
         Accessible.role: Accessible.Button
         Accessible.name: label
         Keys.onReturnPressed: clicked()
@@ -40,7 +33,7 @@ Rectangle {
             text: button.label
         }
         background: Rectangle {
-            radius: button.active || button.hovered ? Theme.radius.lg : 22
+            radius: button.active || button.hovered ? Theme.radius.lg : Theme.railButton / 2
             color: button.active ? Theme.accent : button.hovered ? Theme.surfaceOverlay : button.fill
             border.width: button.active ? 0 : 1
             border.color: Theme.border
@@ -85,60 +78,56 @@ Rectangle {
         }
     }
 
-    Flickable {
+    ListView {
         id: serverList
         objectName: "serverList"
         anchors { left: left.right; leftMargin: Theme.spacing.sm; verticalCenter: parent.verticalCenter }
-        width: Math.min(serverRow.width, rail.width - left.width - userArea.width - addButton.width - 6 * Theme.spacing.md)
-        height: 52
-        contentWidth: serverRow.width
-        contentHeight: height
-        flickableDirection: Flickable.HorizontalFlick
+        // As wide as its buttons, up to the room between the launcher row and the user panel.
+        width: Math.max(0, Math.min(count * (Theme.railButton + spacing) - spacing,
+                                    rail.width - left.width - userArea.width - addButton.width - 6 * Theme.spacing.md))
+        height: Theme.railButton + 2 * Theme.spacing.xs
+        orientation: ListView.Horizontal
+        spacing: Theme.spacing.sm
         clip: true
         interactive: contentWidth > width
         boundsBehavior: Flickable.StopAtBounds
+        keyNavigationEnabled: false
+        Accessible.role: Accessible.List
+        Accessible.name: I18n.tr.t("serverSidebar.dockLabel")
 
-        Row {
-            id: serverRow
-            y: 4
-            spacing: Theme.spacing.sm
-            Accessible.role: Accessible.List
-            Accessible.name: I18n.tr.t("serverSidebar.dockLabel")
-
-            Repeater {
-                model: rail.servers
-                delegate: RailButton {
-                    id: serverButton
-                    required property var modelData
-                    readonly property string iconUrl: modelData.iconUrl || ""
-                    objectName: "serverButton_" + modelData.id
-                    label: modelData.name || ""
-                    active: rail.serverWorkspace && Workspace.activeServerId === modelData.id
-                    onClicked: WorkspacePage.selectServer(modelData.id)
-                    // Keeps the focused button in view when tabbing along a long rail.
-                    onActiveFocusChanged: if (activeFocus) serverList.contentX = Math.max(0, Math.min(x, serverList.contentWidth - serverList.width))
-                    contentItem: Item {
-                        Text {
-                            objectName: "serverInitials"
-                            anchors.centerIn: parent
-                            visible: icon.status !== Image.Ready
-                            text: rail.initials(serverButton.modelData.name)
-                            color: serverButton.active ? Theme.textOnAccent : Theme.textPrimary
-                            font.family: Theme.fontFamily
-                            font.pixelSize: Theme.fontSize.md
-                            font.weight: Font.DemiBold
-                        }
-                        Image {
-                            id: icon
-                            anchors.fill: parent
-                            anchors.margins: 2
-                            visible: status === Image.Ready
-                            source: serverButton.iconUrl
-                            sourceSize: Qt.size(80, 80)
-                            fillMode: Image.PreserveAspectCrop
-                            asynchronous: true
-                        }
-                    }
+        model: Workspace.serverModel
+        delegate: RailButton {
+            id: serverButton
+            required property int index
+            required property var record
+            required property string recordId
+            readonly property string iconUrl: record.iconUrl || ""
+            objectName: "serverButton_" + recordId
+            y: Theme.spacing.xs
+            label: record.name || ""
+            active: SocialNavigation.activeWorkspace === "server" && Workspace.activeServerId === recordId
+            onClicked: WorkspacePage.selectServer(recordId)
+            // Keeps the focused button in view when tabbing along a long rail.
+            onActiveFocusChanged: if (activeFocus) ListView.view.positionViewAtIndex(index, ListView.Contain)
+            contentItem: Item {
+                MvText {
+                    objectName: "serverInitials"
+                    anchors.centerIn: parent
+                    visible: icon.status !== Image.Ready
+                    text: ViewRecords.serverInitials(serverButton.record.name || "")
+                    color: serverButton.active ? Theme.textOnAccent : Theme.textPrimary
+                    font.weight: Font.DemiBold
+                }
+                Image {
+                    id: icon
+                    anchors.fill: parent
+                    anchors.margins: 2
+                    visible: status === Image.Ready
+                    source: serverButton.iconUrl
+                    sourceSize.width: 80
+                    sourceSize.height: 80
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
                 }
             }
         }

@@ -8,7 +8,7 @@ Item {
 
     property bool registration: false
 
-    implicitWidth: 420
+    implicitWidth: Theme.signInHeroWidth
     implicitHeight: column.implicitHeight
 
     Column {
@@ -21,8 +21,8 @@ Item {
 
             Rectangle {
                 objectName: "brandMark"
-                width: 48
-                height: 48
+                width: Theme.brandMarkSize
+                height: Theme.brandMarkSize
                 radius: Theme.radius.lg
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
@@ -31,7 +31,7 @@ Item {
                 }
                 Accessible.role: Accessible.Graphic
                 Accessible.name: Theme.productName
-                Text {
+                MvText {
                     anchors.centerIn: parent
                     text: Theme.brandMark
                     color: Theme.textOnAccent
@@ -45,7 +45,7 @@ Item {
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: Theme.spacing.xxs
-                Text {
+                MvText {
                     objectName: "productName"
                     text: Theme.productName
                     color: Theme.textPrimary
@@ -55,7 +55,7 @@ Item {
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
-                Text {
+                MvText {
                     objectName: "productVersion"
                     text: "v" + Theme.productVersion
                     color: Theme.textMuted
@@ -73,8 +73,8 @@ Item {
                 radius: Theme.radius.pill
                 color: Theme.accentSubtle
                 border.width: 1
-                border.color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.4)
-                Text {
+                border.color: Theme.accentBorder
+                MvText {
                     id: modeText
                     anchors.centerIn: parent
                     text: I18n.tr.t(hero.registration ? "login.mode.register" : "login.mode.welcomeBack")
@@ -89,7 +89,7 @@ Item {
         Column {
             width: parent.width
             spacing: Theme.spacing.md
-            Text {
+            MvText {
                 width: parent.width
                 text: I18n.tr.t("login.hero.title")
                 color: Theme.textPrimary
@@ -100,7 +100,7 @@ Item {
                 font.weight: Font.Bold
                 font.letterSpacing: -0.4
             }
-            Text {
+            MvText {
                 width: parent.width
                 text: I18n.tr.t("login.hero.body")
                 color: Theme.textSecondary
@@ -124,7 +124,7 @@ Item {
                     width: parent.width
                     implicitHeight: cardRow.implicitHeight + 2 * Theme.spacing.md
                     radius: Theme.radius.lg
-                    color: Qt.rgba(0.086, 0.098, 0.125, 0.78)
+                    color: Theme.glassCardSoft
                     border.width: 1
                     border.color: Theme.border
 
@@ -134,7 +134,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 2 * Theme.spacing.md
                         spacing: Theme.spacing.md
-                        Text {
+                        MvText {
                             id: number
                             text: card.modelData.number
                             color: Theme.accent
@@ -145,7 +145,7 @@ Item {
                         Column {
                             width: parent.width - number.width - parent.spacing
                             spacing: Theme.spacing.xxs
-                            Text {
+                            MvText {
                                 width: parent.width
                                 text: I18n.tr.t("login.hero.feature." + card.modelData.key + ".title")
                                 color: Theme.textPrimary
@@ -154,7 +154,7 @@ Item {
                                 font.pixelSize: Theme.fontSize.md
                                 font.weight: Font.DemiBold
                             }
-                            Text {
+                            MvText {
                                 width: parent.width
                                 text: I18n.tr.t("login.hero.feature." + card.modelData.key + ".body")
                                 color: Theme.textSecondary

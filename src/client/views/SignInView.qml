@@ -77,14 +77,14 @@ Item {
 
         Row {
             id: layout
-            readonly property bool wide: flick.width >= 980
+            readonly property bool wide: flick.width >= Theme.signInWideFrom
             anchors.centerIn: parent
             spacing: wide ? Theme.spacing.xxl + Theme.spacing.lg : 0
 
             SignInHero {
                 id: hero
                 visible: layout.wide
-                width: 420
+                width: Theme.signInHeroWidth
                 anchors.verticalCenter: parent.verticalCenter
                 registration: view.registration
             }
@@ -92,13 +92,13 @@ Item {
             Rectangle {
                 id: card
                 objectName: "signInCard"
-                width: 440
+                width: Theme.signInCardWidth
                 // Registration has more to show: tighter padding and spacing keep it in one screen.
                 readonly property int padding: view.registration ? Theme.spacing.lg + 4 : Theme.spacing.xl
                 implicitHeight: form.implicitHeight + 2 * padding
                 anchors.verticalCenter: parent.verticalCenter
                 radius: Theme.radius.xl
-                color: Qt.rgba(0.082, 0.094, 0.118, 0.94)
+                color: Theme.glassCard
                 border.width: 1
                 border.color: Theme.border
 
@@ -112,7 +112,7 @@ Item {
                     Column {
                         width: parent.width
                         spacing: Theme.spacing.xs + 2
-                        Text {
+                        MvText {
                             objectName: "formTitle"
                             width: parent.width
                             text: I18n.tr.t(view.registration ? "login.title.register" : "login.title.login")
@@ -124,7 +124,7 @@ Item {
                             Accessible.role: Accessible.Heading
                             Accessible.name: text
                         }
-                        Text {
+                        MvText {
                             width: parent.width
                             text: I18n.tr.t(view.registration ? "login.subtitle.register" : "login.subtitle.login")
                             color: Theme.textSecondary
@@ -223,7 +223,7 @@ Item {
                         radius: Theme.radius.md
                         color: Theme.dangerSubtle
                         border.width: 1
-                        border.color: Qt.rgba(Theme.danger.r, Theme.danger.g, Theme.danger.b, 0.45)
+                        border.color: Theme.dangerBorder
                         Row {
                             id: errorRow
                             x: Theme.spacing.md
@@ -231,7 +231,7 @@ Item {
                             width: parent.width - 2 * Theme.spacing.md
                             spacing: Theme.spacing.sm
                             MvIcon { name: "alert"; size: 16; color: Theme.dangerText; anchors.verticalCenter: parent.verticalCenter }
-                            Text {
+                            MvText {
                                 objectName: "formErrorText"
                                 width: parent.width - 16 - parent.spacing
                                 text: SignIn.error
@@ -259,7 +259,7 @@ Item {
                     Row {
                         anchors.horizontalCenter: parent.horizontalCenter
                         spacing: Theme.spacing.xs
-                        Text {
+                        MvText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: I18n.tr.t(view.registration ? "login.switch.loginPrefix" : "login.switch.registerPrefix")
                             color: Theme.textSecondary

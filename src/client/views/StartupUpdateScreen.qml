@@ -13,7 +13,7 @@ Item {
             size: 28
             running: true
         }
-        Text {
+        MvText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: I18n.tr.t("app.updater.prepareTitle")
             color: Theme.textPrimary
@@ -21,7 +21,7 @@ Item {
             font.pixelSize: Theme.fontSize.xl
             font.weight: Font.DemiBold
         }
-        Text {
+        MvText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: I18n.tr.t("app.updater.startupChecking")
             color: Theme.textSecondary

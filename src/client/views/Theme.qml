@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Mirvane.Views
 
 // Design tokens shared by every view: colours, type scale, spacing, radii, elevation, motion.
 QtObject {
@@ -36,12 +37,19 @@ QtObject {
     readonly property color pressOverlay: Qt.rgba(1, 1, 1, 0.12)
     readonly property color focusRing: "#a8b3ff"
     readonly property color backdrop: Qt.rgba(0.02, 0.024, 0.035, 0.66)
+    readonly property color backdropLight: Qt.rgba(0.02, 0.024, 0.035, 0.4)
+    // Cards over the sign-in glow: the form, and the header's feature cards.
+    readonly property color glassCard: Qt.rgba(0.082, 0.094, 0.118, 0.94)
+    readonly property color glassCardSoft: Qt.rgba(0.086, 0.098, 0.125, 0.78)
+    readonly property color accentBorder: Qt.rgba(0.482, 0.549, 1, 0.4)
+    readonly property color accentFaint: Qt.rgba(0.482, 0.549, 1, 0.07)
+    readonly property color dangerBorder: Qt.rgba(0.898, 0.282, 0.302, 0.45)
     readonly property color fieldBackground: "#0f1217"
     readonly property color badge: "#e5484d"
 
-    readonly property string fontFamily: Qt.fontFamilies().indexOf("Inter") >= 0 ? "Inter" : Qt.application.font.family
+    readonly property string fontFamily: Product.fontFamily
 
-    readonly property QtObject fontSize: QtObject {
+    component FontSizes: QtObject {
         readonly property int xs: 11
         readonly property int sm: 12
         readonly property int md: 14
@@ -50,8 +58,9 @@ QtObject {
         readonly property int xxl: 28
         readonly property int display: 40
     }
+    readonly property FontSizes fontSize: FontSizes {}
 
-    readonly property QtObject spacing: QtObject {
+    component Spacings: QtObject {
         readonly property int xxs: 2
         readonly property int xs: 4
         readonly property int sm: 8
@@ -60,52 +69,50 @@ QtObject {
         readonly property int xl: 24
         readonly property int xxl: 40
     }
+    readonly property Spacings spacing: Spacings {}
 
-    readonly property QtObject radius: QtObject {
+    component Radii: QtObject {
         readonly property int sm: 4
         readonly property int md: 8
         readonly property int lg: 12
         readonly property int xl: 20
         readonly property int pill: 999
     }
+    readonly property Radii radius: Radii {}
 
     // Heights of interactive controls, so rows of mixed controls line up.
-    readonly property QtObject control: QtObject {
+    component ControlHeights: QtObject {
         readonly property int sm: 28
         readonly property int md: 36
         readonly property int lg: 44
     }
+    readonly property ControlHeights control: ControlHeights {}
 
     // Shadow depth per level: 0 flat, 1 cards, 2 menus and toasts, 3 dialogs.
-    readonly property QtObject elevation: QtObject {
+    component Elevations: QtObject {
         readonly property var level1: ({ offset: 1, spread: 3, opacity: 0.28 })
         readonly property var level2: ({ offset: 4, spread: 10, opacity: 0.38 })
         readonly property var level3: ({ offset: 10, spread: 24, opacity: 0.5 })
     }
+    readonly property Elevations elevation: Elevations {}
 
-    readonly property QtObject motion: QtObject {
+    component Durations: QtObject {
         readonly property int fast: 90
         readonly property int normal: 160
         readonly property int slow: 260
     }
+    readonly property Durations motion: Durations {}
 
-    // Presence display: colour per value; anything unknown reads as offline.
-    readonly property QtObject presence: QtObject {
-        readonly property color online: "#7bd3ff"
-        readonly property color idle: "#f6c760"
-        readonly property color dnd: "#ff8f8f"
-        readonly property color offline: "#8e97ab"
-    }
-
+    // Presence display, from the client's one presence rule: anything unknown reads as offline.
     function presenceValue(status) {
-        return status === "online" || status === "idle" || status === "dnd" ? status : "offline"
+        return Presence.value(status)
     }
     function presenceColor(status) {
-        return presence[presenceValue(status)]
+        return Presence.colour(status)
     }
     // Translation key of the presence label.
     function presenceLabelKey(status) {
-        return "presence." + presenceValue(status)
+        return Presence.labelKey(status)
     }
 
     // Background of an avatar without an image: a stable pick from a palette by id.
@@ -119,11 +126,25 @@ QtObject {
         return avatarPalette[h % avatarPalette.length]
     }
 
-    // Branding: the two letters of the brand mark and the version the views show.
+    // Branding: the two letters of the brand mark; the name and the build version come
+    // from the build.
     readonly property string brandMark: "MV"
-    readonly property string productName: "Mirvane"
-    readonly property string productVersion: "0.1.4"
+    readonly property string productName: Product.name
+    readonly property string productVersion: Product.version
 
+    // Sizes of the window's fixed parts.
     readonly property int titleBarHeight: 36
+    readonly property int titleButtonWidth: 46
     readonly property int resizeBorder: 6
+    readonly property int railHeight: 64
+    readonly property int railButton: 44
+    readonly property int brandMarkSize: 48
+    readonly property int toastWidth: 380
+    // The sign-in view: the form card, the header beside it, and the width from which both show.
+    readonly property int signInCardWidth: 440
+    readonly property int signInHeroWidth: 420
+    readonly property int signInWideFrom: 980
+    // The notification centre panel.
+    readonly property int notificationCentreWidth: 440
+    readonly property int notificationCentreMaxHeight: 620
 }

@@ -1,12 +1,13 @@
 import QtQuick
+import Mirvane.Views
 
 // The window's own title bar: brand, drag area and, inside the desktop host, the
 // minimise, maximise/restore and close buttons.
 Rectangle {
     id: bar
 
-    // WindowControls from the host, or null.
-    property QtObject controls: null
+    // WindowControls from the host (a host type, so untyped here), or null.
+    property var controls: null
     // Read at start and after every resize of the window.
     property bool maximised: false
 
@@ -68,12 +69,13 @@ Rectangle {
         Image {
             anchors.verticalCenter: parent.verticalCenter
             source: "assets/icon.svg"
-            sourceSize: Qt.size(18, 18)
+            sourceSize.width: 18
+            sourceSize.height: 18
             width: 18
             height: 18
         }
 
-        Text {
+        MvText {
             anchors.verticalCenter: parent.verticalCenter
             text: "Mirvane"
             color: Theme.textSecondary

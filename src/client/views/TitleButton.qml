@@ -1,4 +1,5 @@
 import QtQuick
+import Mirvane.Views
 
 // One title bar button with a drawn glyph: "minimise", "maximise", "restore" or "close".
 Item {
@@ -9,7 +10,7 @@ Item {
     property bool destructive: false
     signal clicked()
 
-    width: 46
+    width: Theme.titleButtonWidth
     height: parent ? parent.height : Theme.titleBarHeight
 
     Accessible.role: Accessible.Button
@@ -38,7 +39,7 @@ Item {
         border.color: Theme.focusRing
     }
 
-    readonly property color glyphColor: button.destructive && mouse.containsMouse ? "#ffffff"
+    readonly property color glyphColor: button.destructive && mouse.containsMouse ? Theme.textOnAccent
                                         : mouse.containsMouse ? Theme.textPrimary : Theme.textSecondary
 
     Item {
@@ -79,18 +80,14 @@ Item {
             border.color: button.glyphColor
             radius: 1.5
         }
-        // close
-        Repeater {
-            model: button.glyph === "close" ? [45, -45] : []
-            Rectangle {
-                required property int modelData
-                anchors.centerIn: parent
-                width: 13; height: 1
-                antialiasing: true
-                rotation: modelData
-                color: button.glyphColor
-            }
+        // close: two crossed strokes
+        component Stroke: Rectangle {
+            anchors.centerIn: parent
+            width: 13; height: 1
+            antialiasing: true
         }
+        Stroke { visible: button.glyph === "close"; rotation: 45; color: button.glyphColor }
+        Stroke { visible: button.glyph === "close"; rotation: -45; color: button.glyphColor }
     }
 
     MouseArea {

@@ -1,4 +1,5 @@
 import QtQuick
+import Mirvane.Views
 
 // The tooltip of a title bar button, shown under it.
 MvToolTip {

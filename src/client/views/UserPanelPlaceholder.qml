@@ -37,7 +37,8 @@ Rectangle {
         Column {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, 190)
-            Text {
+            MvText {
+                objectName: "userName"
                 width: Math.min(implicitWidth, 190)
                 text: panel.name
                 color: Theme.textPrimary
@@ -46,7 +47,7 @@ Rectangle {
                 font.pixelSize: Theme.fontSize.sm + 1
                 font.weight: Font.DemiBold
             }
-            Text {
+            MvText {
                 objectName: "userPresence"
                 text: I18n.tr.t(Theme.presenceLabelKey(panel.presence))
                 color: Theme.presenceColor(panel.presence)

@@ -13,7 +13,7 @@ Item {
             size: 28
             running: parent.visible
         }
-        Text {
+        MvText {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: I18n.tr.t("app.page.loading.kicker")
@@ -24,7 +24,7 @@ Item {
             font.letterSpacing: 1.2
             font.capitalization: Font.AllUppercase
         }
-        Text {
+        MvText {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: I18n.tr.t("app.page.loading.title")
@@ -34,7 +34,7 @@ Item {
             font.pixelSize: Theme.fontSize.xl + 2
             font.weight: Font.DemiBold
         }
-        Text {
+        MvText {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: I18n.tr.t("app.page.loading.body")
@@ -43,7 +43,7 @@ Item {
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSize.md
         }
-        Text {
+        MvText {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: I18n.tr.t("app.page.loading.status")

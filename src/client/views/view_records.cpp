@@ -4,102 +4,111 @@
 #include "client/state/store_types.h"
 #include "client/state/workspace_store.h"
 
-#include <QJSValue>
-#include <QJsonObject>
-#include <QMap>
-#include <QQmlContext>
-#include <QQmlEngine>
+#include <QStringList>
 
 namespace mirvane {
 
-namespace {
-
-QVariant unwrap(const QVariant &value)
+ViewRecords::ViewRecords(WorkspaceStore *workspace, QObject *parent) : QObject(parent), m_workspace(workspace)
 {
-    return value.metaType() == QMetaType::fromType<QJSValue>() ? value.value<QJSValue>().toVariant() : value;
+    if (!workspace)
+        return;
+    connect(workspace, &WorkspaceStore::serversChanged, this, &ViewRecords::followServers);
+    connect(workspace, &WorkspaceStore::activeServerIdChanged, this, &ViewRecords::followServers);
+    connect(workspace, &WorkspaceStore::channelsChanged, this, &ViewRecords::followChannels);
+    connect(workspace, &WorkspaceStore::activeChannelIdChanged, this, &ViewRecords::activeChannelChanged);
+    connect(workspace, &WorkspaceStore::activeTextChannelIdChanged, this, &ViewRecords::activeChannelChanged);
+    followServers();
 }
 
-QJsonObject recordOf(const QVariant &value)
+void ViewRecords::followServers()
 {
-    const QVariant plain = unwrap(value);
-    if (plain.metaType() == QMetaType::fromType<QJsonObject>())
-        return plain.value<QJsonObject>();
-    return QJsonObject::fromVariantMap(plain.toMap());
+    QJsonObject active;
+    const QString activeId = m_workspace->activeServerId();
+    for (const QJsonObject &server : m_workspace->servers()) {
+        if (!activeId.isEmpty() && recordId(server) == activeId) {
+            active = server;
+            break;
+        }
+    }
+    if (active != m_activeServer) {
+        m_activeServer = active;
+        emit activeServerChanged();
+    }
+    followChannels();
 }
 
-QVariantList toVariantList(const RecordList &records)
+void ViewRecords::followChannels()
 {
-    QVariantList out;
-    out.reserve(records.size());
-    for (const QJsonObject &record : records)
-        out.append(record.toVariantMap());
-    return out;
+    m_activeChannels.setRecords(m_workspace->channels().value(recordId(m_activeServer)));
+    emit activeChannelChanged();
+    ++m_workspaceRevision;
+    emit workspaceRevisionChanged();
 }
 
-} // namespace
-
-ViewRecords::ViewRecords(WorkspaceStore *workspace, QObject *parent) : QObject(parent), m_workspace(workspace) {}
-
-QVariantList ViewRecords::list(const QVariant &records) const
+QVariant ViewRecords::activeServer() const
 {
-    const QVariant plain = unwrap(records);
-    if (plain.metaType() == QMetaType::fromType<RecordList>())
-        return toVariantList(plain.value<RecordList>());
-    if (plain.canConvert<QVariantList>())
-        return plain.toList();
+    return m_activeServer.isEmpty() ? QVariant() : QVariant::fromValue(m_activeServer);
+}
+
+QVariant ViewRecords::channelRecord(const QString &channelId) const
+{
+    if (channelId.isEmpty())
+        return {};
+    for (const QJsonObject &channel : m_activeChannels.records()) {
+        if (recordId(channel) == channelId)
+            return QVariant::fromValue(channel);
+    }
     return {};
 }
 
-QVariantList ViewRecords::listIn(const QVariant &map, const QString &key) const
+QVariant ViewRecords::activeChannel() const
 {
-    const QVariant plain = unwrap(map);
-    if (plain.metaType() == QMetaType::fromType<RecordListMap>())
-        return toVariantList(plain.value<RecordListMap>().value(key));
-    return list(plain.toMap().value(key));
+    return m_workspace ? channelRecord(m_workspace->activeChannelId()) : QVariant();
 }
 
-int ViewRecords::countIn(const QVariant &map, const QString &key) const
+QVariant ViewRecords::activeTextChannel() const
 {
-    const QVariant plain = unwrap(map);
-    if (plain.metaType() == QMetaType::fromType<CountMap>())
-        return plain.value<CountMap>().value(key);
-    if (plain.metaType() == QMetaType::fromType<QMap<QString, int>>())
-        return plain.value<QMap<QString, int>>().value(key);
-    return plain.toMap().value(key).toInt();
+    return m_workspace ? channelRecord(m_workspace->activeTextChannelId()) : QVariant();
 }
 
-QString ViewRecords::notificationKindKey(const QVariant &item) const
+QVariant ViewRecords::chatChannel() const
 {
-    return notificationEntry::kindLabelKey(recordOf(item));
+    const QVariant active = activeChannel();
+    if (active.isValid() && active.value<QJsonObject>().value(u"type").toString() == u"text")
+        return active;
+    return activeTextChannel();
 }
 
-QString ViewRecords::notificationHeadline(const QVariant &item) const
+QString ViewRecords::serverInitials(const QString &name) const
 {
-    return notificationEntry::headline(recordOf(item));
+    const QStringList words = name.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QString letters;
+    for (qsizetype i = 0; i < words.size() && i < 2; ++i) {
+        const QString &word = words.at(i);
+        // The first character as the reader sees it: keep a surrogate pair together.
+        letters += word.left(word.at(0).isHighSurrogate() && word.size() > 1 ? 2 : 1);
+    }
+    return letters.toUpper();
 }
 
-QString ViewRecords::notificationPreview(const QVariant &item) const
+QString ViewRecords::notificationKindKey(const QJsonObject &item) const { return notificationEntry::kindLabelKey(item); }
+
+QString ViewRecords::notificationHeadline(const QJsonObject &item) const { return notificationEntry::headline(item); }
+
+QString ViewRecords::notificationPreview(const QJsonObject &item) const { return notificationEntry::preview(item); }
+
+QString ViewRecords::notificationAvatarLetter(const QJsonObject &item) const
 {
-    return notificationEntry::preview(recordOf(item));
+    return notificationEntry::avatarLetter(item);
 }
 
-QString ViewRecords::notificationAvatarLetter(const QVariant &item) const
-{
-    return notificationEntry::avatarLetter(recordOf(item));
-}
-
-QString ViewRecords::notificationContext(const QVariant &item) const
+QString ViewRecords::notificationContext(const QJsonObject &item) const
 {
     if (!m_workspace)
-        return notificationEntry::contextLine(recordOf(item), {}, {});
-    return notificationEntry::contextLine(recordOf(item), m_workspace->servers(), m_workspace->channels());
+        return notificationEntry::contextLine(item, {}, {});
+    return notificationEntry::contextLine(item, m_workspace->servers(), m_workspace->channels());
 }
 
 QString ViewRecords::badgeText(int count) const { return notificationEntry::badgeText(count); }
-
-void exposeViewRecords(QQmlEngine &engine, ViewRecords &records)
-{
-    engine.rootContext()->setContextProperty(QStringLiteral("ViewRecords"), &records);
-}
 
 } // namespace mirvane

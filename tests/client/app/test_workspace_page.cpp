@@ -373,7 +373,7 @@ private slots:
         p.recording.replies.insert(s("/servers"), ApiReply::success(QJsonArray{plain, inviting}));
         p.recording.replies.insert(s("/servers/sB/members"), ApiReply::success(QJsonArray{member("u2", "Deniz")}));
         p.recording.hold = true;
-        p.page.start();
+        p.page.load();
         // The four loads (the centre is three calls) all go out before any is answered.
         QStringList initial = p.paths();
         initial.sort();

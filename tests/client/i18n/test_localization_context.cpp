@@ -3,6 +3,7 @@
 #include "client/i18n/translation_tables.h"
 #include "client/session/key_value_storage.h"
 #include "client/state/settings_store.h"
+#include "client/views/view_objects.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -10,7 +11,10 @@
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
 #include <memory>
+
+Q_IMPORT_QML_PLUGIN(Mirvane_ViewsPlugin)
 
 using namespace mirvane;
 using namespace mirvane::i18n;
@@ -34,10 +38,12 @@ private slots:
         SettingsStore settings(&storage);
         LocalizationContext context(&settings);
         QQmlEngine engine;
-        exposeLocalizationContext(engine, context);
+        engine.addImportPath(QStringLiteral(":/"));
+        ViewObjects::attach(engine, {{"I18n", &context}});
         QQmlComponent component(&engine);
         component.setData(R"(
             import QtQml
+            import Mirvane.Views
             QtObject {
                 property string greeting: I18n.tr.t("greeting")
                 property string members: I18n.tr.t("count", {count: 3})

@@ -13,6 +13,7 @@
 #include "qml_warnings.h"
 
 Q_IMPORT_QML_PLUGIN(Mirvane_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Mirvane_GalleryPlugin)
 
 namespace qmlWarnings = mirvane::test::qmlWarnings;
 
@@ -37,7 +38,7 @@ private slots:
         QQuickView view;
         view.engine()->addImportPath(QStringLiteral(":/"));
         view.setResizeMode(QQuickView::SizeViewToRootObject);
-        view.setSource(QUrl(QStringLiteral("qrc:/Mirvane/Views/dev/Gallery.qml")));
+        view.setSource(QUrl(QStringLiteral("qrc:/Mirvane/Gallery/Gallery.qml")));
         QCOMPARE(view.status(), QQuickView::Ready);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

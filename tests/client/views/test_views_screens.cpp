@@ -1,7 +1,8 @@
 // Shows the application root in each state the screenshots cover (sign-in in both modes,
 // the agreements and a document, toasts, the connection banner, the workspace page with
 // the demo-like seed and with the notification centre open) in English and Turkish, and
-// fails on QML warnings, on text that is a raw translation key and on elided text. With
+// fails on QML warnings, on text that is a raw translation key, on elided text and on text
+// that may be drawn as markup (everything shown is plain text). With
 // MIRVANE_SHOTS_DIR set it saves <state>-<language>.png there.
 #include "view_fixture.h"
 
@@ -36,6 +37,10 @@ void inspectTexts(QQuickItem *item, QStringList &problems)
             problems << QStringLiteral("raw key shown: ") + text;
         if (item->property("truncated").toBool())
             problems << QStringLiteral("text cut short: ") + text;
+        // Placeholders of text fields are the controls' own; they show our translations.
+        const bool placeholder = QByteArray(item->metaObject()->className()).contains("PlaceholderText");
+        if (!placeholder && !text.isEmpty() && item->property("textFormat").toInt() != 0 /* Text.PlainText */)
+            problems << QStringLiteral("not plain text: ") + text;
     }
     const auto children = item->childItems();
     for (QQuickItem *child : children)

@@ -1,15 +1,25 @@
 #pragma once
 // The objects the client layer hands to the views, built from the real stores over memory
 // storage, with a scripted REST transport and small stand-ins for the page controller and
-// the hub control. Seeds give the views something to show (the demo-like workspace,
-// notifications, agreements). QML reaches the seeding helpers as "Fixture".
+// the hub control (subclasses of the real ones that record what the views ask). Seeds give
+// the views something to show (the demo-like workspace, notifications, agreements). QML
+// reaches the seeding helpers as "Fixture".
+#include "client/api/rest_client.h"
 #include "client/api/rest_transport.h"
+#include "client/app/hub_control.h"
+#include "client/app/voice_actions.h"
+#include "client/app/workspace_page.h"
+#include "client/client_layer_state.h"
 #include "client/i18n/language.h"
 #include "client/i18n/localization_context.h"
 #include "client/i18n/translate.h"
 #include "client/session/key_value_storage.h"
 #include "client/session/session_tokens.h"
+#include "client/realtime/hub_service.h"
 #include "client/state/auth_store.h"
+#include "client/state/channel_message_store.h"
+#include "client/state/conversation_store.h"
+#include "client/state/friends_store.h"
 #include "client/state/hub_status_store.h"
 #include "client/state/notification_store.h"
 #include "client/state/presence_preference_store.h"
@@ -18,7 +28,9 @@
 #include "client/state/social_navigation_store.h"
 #include "client/state/toast_store.h"
 #include "client/state/unread_store.h"
+#include "client/state/voice_store.h"
 #include "client/state/workspace_store.h"
+#include "client/views/view_objects.h"
 #include "client/views/view_records.h"
 
 #include <QDateTime>
@@ -85,22 +97,12 @@ public:
     }
 };
 
-// Stands in for the client layer: the session is read at once.
-class ClientLayerStub : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(bool sessionReady MEMBER sessionReady NOTIFY sessionReadyChanged)
-public:
-    bool sessionReady = true;
-signals:
-    void sessionReadyChanged();
-};
-
 // Stands in for the hub control: records reconnects and reports connecting.
-class HubControlStub : public QObject {
+class HubControlStub : public HubControl {
     Q_OBJECT
     Q_PROPERTY(int reconnects MEMBER reconnects NOTIFY reconnectsChanged)
 public:
-    explicit HubControlStub(HubStatusStore &status) : m_status(status) {}
+    HubControlStub(HubService &hub, HubStatusStore &status) : HubControl(hub, status), m_status(status) {}
     int reconnects = 0;
     Q_INVOKABLE void reconnect()
     {
@@ -115,39 +117,42 @@ private:
     HubStatusStore &m_status;
 };
 
+class NoVoice final : public VoiceActions {
+public:
+    QCoro::Task<void> leaveVoiceChannel() override { co_return; }
+    QCoro::Task<bool> joinVoiceChannel(QString) override { co_return false; }
+    QCoro::Task<void> syncServerVoiceMuteState(QString, bool) override { co_return; }
+    QCoro::Task<void> refreshConversationVoiceParticipants(QString) override { co_return; }
+};
+
 // Stands in for the page controller: its state as plain properties and its actions applied
 // straight to the stores (or only recorded), so views can be driven without a service.
-class WorkspacePageStub : public QObject {
+class WorkspacePageStub : public WorkspacePage {
     Q_OBJECT
     Q_PROPERTY(bool loading MEMBER loading NOTIFY changed)
     Q_PROPERTY(bool started MEMBER started NOTIFY changed)
     Q_PROPERTY(QString focusText MEMBER focusText NOTIFY changed)
-    Q_PROPERTY(QVariantList conversationList MEMBER conversationList NOTIFY changed)
-    Q_PROPERTY(QVariantList friendContacts MEMBER friendContacts NOTIFY changed)
     Q_PROPERTY(bool groupDialogOpen MEMBER groupDialogOpen NOTIFY changed)
     Q_PROPERTY(bool groupDialogSubmitting MEMBER groupDialogSubmitting NOTIFY changed)
     Q_PROPERTY(int homeUnreadCount MEMBER homeUnreadCount NOTIFY changed)
     Q_PROPERTY(bool notificationCentreOpen MEMBER notificationCentreOpen NOTIFY notificationCentreOpenChanged)
     Q_PROPERTY(QStringList calls MEMBER calls NOTIFY changed)
 public:
-    WorkspacePageStub(WorkspaceStore &workspace, NotificationStore &notifications, SocialNavigationStore &navigation)
-        : m_workspace(workspace), m_notifications(notifications), m_navigation(navigation)
+    WorkspacePageStub(WorkspacePageDependencies deps)
+        : WorkspacePage(deps), m_workspace(deps.workspace), m_notifications(deps.notifications),
+          m_navigation(deps.navigation)
     {
     }
 
     bool loading = false;
     bool started = false;
     QString focusText = QStringLiteral("Ship the 0.1.4 release notes");
-    QVariantList conversationList;
-    QVariantList friendContacts;
     bool groupDialogOpen = false;
     bool groupDialogSubmitting = false;
     int homeUnreadCount = 0;
     bool notificationCentreOpen = false;
     QStringList calls;
 
-    Q_INVOKABLE void start() { record(QStringLiteral("start")); started = true; emit changed(); }
-    Q_INVOKABLE void stop() { record(QStringLiteral("stop")); }
     Q_INVOKABLE void selectServer(const QString &id)
     {
         record(QStringLiteral("selectServer ") + id);
@@ -214,45 +219,61 @@ public:
     SessionTokens tokens{secrets, storage, perRun, QStringLiteral("http://127.0.0.1:9/api")};
     AuthStore auth{tokens, storage};
     ScriptedRest rest;
+    RestClient hubRest{tokens, QStringLiteral("http://127.0.0.1:9/api")};
     SignInForm signIn{rest, auth};
     ToastStore toasts;
     HubStatusStore hubStatus;
+    HubService hubService{tokens, hubRest, hubStatus};
     WorkspaceStore workspace;
     UnreadStore unread;
+    VoiceStore voice;
+    ChannelMessageStore channelMessages;
+    ConversationStore conversations;
     NotificationStore notifications;
+    FriendsStore friends;
     SocialNavigationStore navigation;
     PresencePreferenceStore presence{nullptr};
-    ClientLayerStub clientLayer;
-    HubControlStub hub{hubStatus};
-    WorkspacePageStub page{workspace, notifications, navigation};
+    NoVoice noVoice;
+    ClientLayerState clientLayer;
+    HubControlStub hub{hubService, hubStatus};
+    WorkspacePageStub page{WorkspacePageDependencies{rest, hubService, workspace, unread, voice, channelMessages,
+                                                     conversations, notifications, friends, navigation, toasts,
+                                                     noVoice, {}}};
     ViewRecords records{&workspace};
 
     ViewFixture()
     {
         i18n::useSettingsStore(&settings);
         settings.setLocalePreference(QStringLiteral("en"));
+        clientLayer.setSessionReady(true);
     }
     ~ViewFixture() override { i18n::useSettingsStore(nullptr); }
 
+    // Hands the objects to engine's views as the client layer does; the seeding helpers go
+    // to the test files as the context property "Fixture".
     void expose(QQmlEngine &engine)
     {
-        i18n::exposeLocalizationContext(engine, localization);
-        exposeViewRecords(engine, records);
-        QQmlContext *context = engine.rootContext();
-        context->setContextProperty(QStringLiteral("Settings"), &settings);
-        context->setContextProperty(QStringLiteral("ClientLayer"), &clientLayer);
-        context->setContextProperty(QStringLiteral("Auth"), &auth);
-        context->setContextProperty(QStringLiteral("SignIn"), &signIn);
-        context->setContextProperty(QStringLiteral("Toasts"), &toasts);
-        context->setContextProperty(QStringLiteral("HubStatus"), &hubStatus);
-        context->setContextProperty(QStringLiteral("Hub"), &hub);
-        context->setContextProperty(QStringLiteral("Workspace"), &workspace);
-        context->setContextProperty(QStringLiteral("Unread"), &unread);
-        context->setContextProperty(QStringLiteral("Notifications"), &notifications);
-        context->setContextProperty(QStringLiteral("SocialNavigation"), &navigation);
-        context->setContextProperty(QStringLiteral("PresencePreference"), &presence);
-        context->setContextProperty(QStringLiteral("WorkspacePage"), &page);
-        context->setContextProperty(QStringLiteral("Fixture"), this);
+        ViewObjects::attach(engine, {
+            {"Settings", &settings},
+            {"I18n", &localization},
+            {"ClientLayer", &clientLayer},
+            {"Auth", &auth},
+            {"SignIn", &signIn},
+            {"Toasts", &toasts},
+            {"HubStatus", &hubStatus},
+            {"Hub", &hub},
+            {"Workspace", &workspace},
+            {"Unread", &unread},
+            {"Notifications", &notifications},
+            {"Friends", &friends},
+            {"Conversations", &conversations},
+            {"Voice", &voice},
+            {"SocialNavigation", &navigation},
+            {"PresencePreference", &presence},
+            {"WorkspacePage", &page},
+            {"ViewRecords", &records},
+        });
+        engine.rootContext()->setContextProperty(QStringLiteral("Fixture"), this);
     }
 
     Q_INVOKABLE QStringList calls() const { return rest.calls; }
@@ -295,6 +316,31 @@ public:
              record({{QStringLiteral("id"), QStringLiteral("c-3")}, {QStringLiteral("serverId"), QStringLiteral("s-1")},
                      {QStringLiteral("name"), QStringLiteral("Lounge")}, {QStringLiteral("type"), QStringLiteral("voice")}})});
         workspace.setActiveServer(QStringLiteral("s-1"));
+    }
+
+    // The open server's name and its first channel's topic set to text (opened as the
+    // active text channel).
+    Q_INVOKABLE void nameWorkspaceWith(const QString &text)
+    {
+        QJsonObject server = workspace.servers().first();
+        server.insert(QStringLiteral("name"), text);
+        workspace.updateServer(server);
+        RecordList channels = workspace.channels().value(QStringLiteral("s-1"));
+        channels.first().insert(QStringLiteral("topic"), text);
+        workspace.setChannels(QStringLiteral("s-1"), channels);
+        workspace.setActiveChannel(QStringLiteral("c-1"));
+        workspace.setActiveTextChannel(QStringLiteral("c-1"));
+    }
+
+    // A new unread mention, newer than every seeded one, as the hub would push it.
+    Q_INVOKABLE void pushNotification(const QString &id)
+    {
+        notifications.upsertNotification(QJsonObject{
+            {QStringLiteral("id"), id},
+            {QStringLiteral("type"), QStringLiteral("channelTag")},
+            {QStringLiteral("isRead"), false},
+            {QStringLiteral("actorDisplayName"), QStringLiteral("Deniz")},
+            {QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().addSecs(60).toString(Qt::ISODate)}});
     }
 
     // count notifications (newest first), the first `unread` of them unread; the service's

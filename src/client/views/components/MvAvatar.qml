@@ -39,11 +39,11 @@ Item {
         color: Theme.avatarColor(avatar.userId !== "" ? avatar.userId : avatar.name)
         visible: !avatar.showingImage
 
-        Text {
+        MvText {
             objectName: "initials"
             anchors.centerIn: parent
             text: avatar.initials
-            color: "#ffffff"
+            color: Theme.textOnAccent
             font.family: Theme.fontFamily
             font.pixelSize: Math.round(avatar.size * 0.42)
             font.weight: Font.DemiBold
@@ -55,7 +55,8 @@ Item {
         objectName: "avatarImage"
         anchors.fill: parent
         source: avatar.source
-        sourceSize: Qt.size(avatar.size * 2, avatar.size * 2)
+        sourceSize.width: avatar.size * 2
+        sourceSize.height: avatar.size * 2
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         smooth: true

@@ -20,7 +20,7 @@ Rectangle {
     Accessible.role: Accessible.StaticText
     Accessible.name: label
 
-    Text {
+    MvText {
         id: text
         objectName: "badgeText"
         anchors.centerIn: parent

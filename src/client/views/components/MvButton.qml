@@ -86,7 +86,7 @@ Button {
                 size: control.font.pixelSize + 2
                 color: control.ink
             }
-            Text {
+            MvText {
                 objectName: "buttonText"
                 anchors.verticalCenter: parent.verticalCenter
                 text: control.shownText

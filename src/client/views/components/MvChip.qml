@@ -47,7 +47,7 @@ AbstractButton {
             size: 14
             color: label.color
         }
-        Text {
+        MvText {
             id: label
             anchors.verticalCenter: parent.verticalCenter
             text: chip.text

@@ -65,7 +65,7 @@ Popup {
             spacing: Theme.spacing.sm
             visible: dialog.title !== "" || dialog.message !== ""
 
-            Text {
+            MvText {
                 objectName: "dialogTitle"
                 width: parent.width
                 visible: text !== ""
@@ -78,7 +78,7 @@ Popup {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
-            Text {
+            MvText {
                 width: parent.width
                 visible: text !== ""
                 text: dialog.message

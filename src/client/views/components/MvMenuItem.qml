@@ -39,7 +39,7 @@ MenuItem {
             size: 16
             color: item.ink
         }
-        Text {
+        MvText {
             anchors.verticalCenter: parent.verticalCenter
             width: item.availableWidth - (item.checkable ? 24 : 0)
                    - (item.iconName !== "" ? 26 : 0) - (item.dotColor.a > 0 ? 20 : 0)

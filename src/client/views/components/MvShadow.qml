@@ -18,16 +18,17 @@ Item {
     visible: target ? target.visible : false
     opacity: target ? target.opacity : 1
 
-    Repeater {
-        model: 4
-        Rectangle {
-            required property int index
-            readonly property real grow: shadow.level.spread * (index + 1) / 4
-            x: -grow; y: -grow
-            width: shadow.width + 2 * grow
-            height: shadow.height + 2 * grow
-            radius: shadow.radius + grow
-            color: Qt.rgba(0, 0, 0, shadow.level.opacity / 4)
-        }
+    // One layer, `grow` pixels larger than the surface on every side.
+    component Layer: Rectangle {
+        property real grow
+        x: -grow
+        y: -grow
     }
+    readonly property real step: level.spread / 4
+    readonly property color tint: Qt.rgba(0, 0, 0, level.opacity / 4)
+
+    Layer { grow: shadow.step; width: shadow.width + 2 * grow; height: shadow.height + 2 * grow; radius: shadow.radius + grow; color: shadow.tint }
+    Layer { grow: 2 * shadow.step; width: shadow.width + 2 * grow; height: shadow.height + 2 * grow; radius: shadow.radius + grow; color: shadow.tint }
+    Layer { grow: 3 * shadow.step; width: shadow.width + 2 * grow; height: shadow.height + 2 * grow; radius: shadow.radius + grow; color: shadow.tint }
+    Layer { grow: 4 * shadow.step; width: shadow.width + 2 * grow; height: shadow.height + 2 * grow; radius: shadow.radius + grow; color: shadow.tint }
 }

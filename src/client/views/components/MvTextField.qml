@@ -35,7 +35,7 @@ FocusScope {
         width: parent.width
         spacing: Theme.spacing.xs + 2
 
-        Text {
+        MvText {
             visible: field.label !== ""
             text: field.label
             color: field.hasError ? Theme.dangerText : Theme.textSecondary
@@ -91,7 +91,7 @@ FocusScope {
                 color: Theme.dangerText
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Text {
+            MvText {
                 objectName: "errorText"
                 width: parent.width - (field.hasError ? 18 : 0)
                 text: field.hasError ? field.errorText : field.hint

@@ -1,66 +1,73 @@
 import QtQuick
 import Mirvane.Views
 
-// One toast: a short message with a kind ("info", "success" or "error") and a close button.
-Rectangle {
+// One toast card: its kind's glyph ("OK", "!", "i") in the kind's tint and the message.
+// A click (or Enter or Space while focused) asks to dismiss it.
+FocusScope {
     id: toast
 
     property string text
     property string kind: "info"
-    property string closeLabel
-    signal closeRequested()
+    property string glyph: kind === "error" ? "!" : kind === "success" ? "OK" : "i"
+    signal dismissRequested()
 
     readonly property color tint: kind === "error" ? Theme.danger : kind === "success" ? Theme.success : Theme.accent
 
-    implicitWidth: Math.min(420, row.implicitWidth + 2 * Theme.spacing.md)
-    implicitHeight: Math.max(Theme.control.lg, message.implicitHeight + 2 * Theme.spacing.md)
-    radius: Theme.radius.md + 2
-    color: Theme.surfaceOverlay
-    border.width: 1
-    border.color: Theme.borderStrong
+    implicitWidth: Theme.toastWidth
+    implicitHeight: card.height
 
+    activeFocusOnTab: true
     Accessible.role: Accessible.AlertMessage
     Accessible.name: text
+    Accessible.onPressAction: toast.dismissRequested()
+    Keys.onReturnPressed: toast.dismissRequested()
+    Keys.onEnterPressed: toast.dismissRequested()
+    Keys.onSpacePressed: toast.dismissRequested()
 
-    // Kind stripe on the leading edge.
+    MvShadow { target: card; level: Theme.elevation.level2; radius: card.radius }
     Rectangle {
-        x: 0; y: Theme.spacing.sm
-        width: 3
-        height: parent.height - 2 * Theme.spacing.sm
-        radius: 1.5
-        color: toast.tint
-    }
+        id: card
+        width: parent.width
+        height: Math.max(Theme.control.lg + 4, message.implicitHeight + 2 * Theme.spacing.md)
+        radius: Theme.radius.lg
+        color: mouse.containsMouse ? Theme.surfaceOverlay : Theme.surfaceRaised
+        border.width: 1
+        border.color: toast.activeFocus ? Theme.focusRing : Theme.borderStrong
 
-    Row {
-        id: row
-        anchors { left: parent.left; leftMargin: Theme.spacing.md; verticalCenter: parent.verticalCenter }
-        spacing: Theme.spacing.sm + 2
-
-        MvIcon {
+        Rectangle {
+            id: glyph
+            x: Theme.spacing.md
             anchors.verticalCenter: parent.verticalCenter
-            name: toast.kind === "error" ? "alert" : toast.kind === "success" ? "check" : "info"
-            color: toast.tint
-            size: 18
+            width: Theme.control.sm
+            height: width
+            radius: width / 2
+            color: Qt.rgba(toast.tint.r, toast.tint.g, toast.tint.b, 0.18)
+            border.width: 1
+            border.color: Qt.rgba(toast.tint.r, toast.tint.g, toast.tint.b, 0.55)
+            MvText {
+                objectName: "toastGlyph"
+                anchors.centerIn: parent
+                text: toast.glyph
+                color: toast.tint
+                font.pixelSize: text.length > 1 ? Theme.fontSize.xs : Theme.fontSize.md
+                font.weight: Font.Bold
+            }
         }
-        Text {
+        MvText {
             id: message
-            objectName: "toastText"
-            anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, 420 - 2 * Theme.spacing.md - 18 - 28 - 2 * row.spacing)
+            objectName: "toastMessage"
+            anchors { left: glyph.right; leftMargin: Theme.spacing.md; right: parent.right; rightMargin: Theme.spacing.md
+                      verticalCenter: parent.verticalCenter }
             text: toast.text
-            color: Theme.textPrimary
             wrapMode: Text.Wrap
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontSize.md
         }
-        MvIconButton {
-            anchors.verticalCenter: parent.verticalCenter
-            iconName: "close"
-            size: 24
-            iconSize: 14
-            label: toast.closeLabel
-            showToolTip: false
-            onClicked: toast.closeRequested()
+        MouseArea {
+            id: mouse
+            objectName: "toastArea"
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: toast.dismissRequested()
         }
     }
 }

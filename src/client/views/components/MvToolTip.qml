@@ -9,7 +9,7 @@ ToolTip {
     padding: Theme.spacing.sm
     topPadding: Theme.spacing.xs + 1
     bottomPadding: Theme.spacing.xs + 1
-    contentItem: Text {
+    contentItem: MvText {
         text: tip.text
         color: Theme.textPrimary
         font.family: Theme.fontFamily

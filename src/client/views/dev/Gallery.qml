@@ -11,7 +11,7 @@ Rectangle {
     height: grid.y + grid.height + Theme.spacing.xl
     color: Theme.background
 
-    component SectionTitle: Text {
+    component SectionTitle: MvText {
         color: Theme.textMuted
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontSize.xs
@@ -21,6 +21,7 @@ Rectangle {
     }
 
     component Card: Rectangle {
+        id: card
         default property alias content: inner.data
         property string title
         radius: Theme.radius.lg
@@ -34,7 +35,7 @@ Rectangle {
         SectionTitle {
             id: header
             x: Theme.spacing.lg; y: Theme.spacing.lg
-            text: parent.title
+            text: card.title
         }
         Column {
             id: inner
@@ -49,14 +50,14 @@ Rectangle {
         id: heading
         x: Theme.spacing.xl; y: Theme.spacing.xl
         spacing: Theme.spacing.xs
-        Text {
+        MvText {
             text: "Components"
             color: Theme.textPrimary
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSize.xxl
             font.weight: Font.DemiBold
         }
-        Text {
+        MvText {
             text: "The building blocks every Mirvane view is made of."
             color: Theme.textSecondary
             font.family: Theme.fontFamily
@@ -111,11 +112,12 @@ Rectangle {
                 Repeater {
                     model: [["online", "Online"], ["idle", "Away"], ["dnd", "Do not disturb"], ["offline", "Offline"]]
                     Row {
+                        id: presenceRow
                         required property var modelData
                         spacing: Theme.spacing.xs + 2
-                        MvPresenceDot { status: modelData[0]; label: modelData[1]; anchors.verticalCenter: parent.verticalCenter }
-                        Text {
-                            text: modelData[1]
+                        MvPresenceDot { status: presenceRow.modelData[0]; label: presenceRow.modelData[1]; anchors.verticalCenter: parent.verticalCenter }
+                        MvText {
+                            text: presenceRow.modelData[1]
                             color: Theme.textSecondary
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontSize.sm
@@ -143,6 +145,7 @@ Rectangle {
             Repeater {
                 model: [["general", 3, false], ["design-reviews", 240, false], ["random", 12, true]]
                 Rectangle {
+                    id: channelRow
                     required property var modelData
                     required property int index
                     width: parent.width
@@ -157,18 +160,18 @@ Rectangle {
                         size: 16
                         color: Theme.textMuted
                     }
-                    Text {
+                    MvText {
                         anchors { left: hash.right; leftMargin: Theme.spacing.sm; verticalCenter: parent.verticalCenter }
-                        text: modelData[0]
-                        color: modelData[2] ? Theme.textSecondary : Theme.textPrimary
+                        text: channelRow.modelData[0]
+                        color: channelRow.modelData[2] ? Theme.textSecondary : Theme.textPrimary
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontSize.md
-                        font.weight: modelData[2] ? Font.Normal : Font.DemiBold
+                        font.weight: channelRow.modelData[2] ? Font.Normal : Font.DemiBold
                     }
                     MvBadge {
                         anchors { right: parent.right; rightMargin: Theme.spacing.sm; verticalCenter: parent.verticalCenter }
-                        count: modelData[1]
-                        muted: modelData[2]
+                        count: channelRow.modelData[1]
+                        muted: channelRow.modelData[2]
                     }
                 }
             }
@@ -185,8 +188,8 @@ Rectangle {
             title: "Progress & toasts"
             MvProgressBar { width: parent.width; value: 0.62; label: "Upload" }
             MvProgressBar { width: parent.width; indeterminate: true; label: "Loading" }
-            MvToast { text: "Status could not be updated."; kind: "error"; closeLabel: "Close" }
-            MvToast { text: "Invite link copied."; kind: "success"; closeLabel: "Close" }
+            MvToast { width: parent.width; text: "Status could not be updated."; kind: "error" }
+            MvToast { width: parent.width; text: "Invite link copied."; kind: "success" }
         }
 
         Card {
@@ -198,7 +201,7 @@ Rectangle {
                     model: [["Display", Theme.fontSize.xxl, Font.DemiBold], ["Title", Theme.fontSize.xl, Font.DemiBold],
                             ["Heading", Theme.fontSize.lg, Font.DemiBold], ["Body", Theme.fontSize.md, Font.Normal],
                             ["Caption", Theme.fontSize.sm, Font.Normal], ["Label", Theme.fontSize.xs, Font.Bold]]
-                    Text {
+                    MvText {
                         required property var modelData
                         anchors.bottom: parent.bottom
                         text: modelData[0]
@@ -233,9 +236,9 @@ Rectangle {
         objectName: "galleryMenu"
         x: gallery.width - 260; y: 96
         title: "Status"
-        MvMenuItem { text: "Online"; dotColor: Theme.presence.online; checkable: true; checked: true }
-        MvMenuItem { text: "Away"; dotColor: Theme.presence.idle; checkable: true }
-        MvMenuItem { text: "Do not disturb"; dotColor: Theme.presence.dnd; checkable: true }
+        MvMenuItem { text: "Online"; dotColor: Theme.presenceColor("online"); checkable: true; checked: true }
+        MvMenuItem { text: "Away"; dotColor: Theme.presenceColor("idle"); checkable: true }
+        MvMenuItem { text: "Do not disturb"; dotColor: Theme.presenceColor("dnd"); checkable: true }
         MvMenuItem { text: "Copy user ID"; iconName: "user" }
         MvMenuItem { text: "Sign out"; destructive: true }
     }

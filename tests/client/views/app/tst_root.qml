@@ -186,6 +186,21 @@ Item {
             tryCompare(stack, "visible", false)
         }
 
+        // Each card is made once: a new toast leaves the cards already shown (and their
+        // fade-in) alone.
+        function test_new_toast_keeps_the_cards_shown() {
+            const stack = findChild(root, "toastStack")
+            Toasts.add("First", "info")
+            tryVerify(() => findChild(stack, "toast_info") !== null)
+            const first = findChild(stack, "toast_info")
+            tryCompare(first, "opacity", 1)
+            Toasts.add("Second", "error")
+            tryVerify(() => findChild(stack, "toast_error") !== null)
+            verify(findChild(stack, "toast_info") === first)
+            compare(first.opacity, 1)
+            compare(findChild(first, "toastMessage").text, "First")
+        }
+
         function test_connection_banner_follows_the_hub_status() {
             HubStatus.setStatus("disconnected")
             const banner = findChild(root, "connectionBanner")
@@ -216,18 +231,16 @@ Item {
             compare(banner.visible, false)
         }
 
-        function test_workspace_page_starts_once_and_lays_out_the_rail() {
-            const before = WorkspacePage.calls.length
+        function test_workspace_page_lays_out_the_rail() {
             Fixture.signInAs("Mira")
             tryVerify(() => page() !== null)
-            tryVerify(() => WorkspacePage.calls.slice(before).indexOf("start") >= 0)
-            compare(WorkspacePage.calls.slice(before).filter(c => c === "start").length, 1)
             const rail = findChild(page(), "serverRail")
             verify(rail)
             const expected = { "s-1": "MS", "s-2": "WH", "s-3": "I", "s-4": "RG" }
             for (const id in expected) {
+                // The rail's list view makes its buttons when it lays out.
+                tryVerify(() => findChild(rail, "serverButton_" + id) !== null, 5000, id)
                 const button = findChild(rail, "serverButton_" + id)
-                verify(button, id)
                 compare(findChild(button, "serverInitials").text, expected[id], id)
             }
             verify(findChild(rail, "addServerButton"))
@@ -236,6 +249,24 @@ Item {
             tryVerify(() => findChild(page(), "waitingPanel") !== null || findChild(page(), "chatPlaceholder") !== null)
             verify(findChild(page(), "memberPlaceholder"))
             verify(findChild(page(), "channelSidebarPlaceholder"))
+        }
+
+        // Names and topics come from the service: a tag in them shows as its characters.
+        function test_service_text_with_markup_shows_literally() {
+            const markup = "<img src=\"file:///etc/hosts\"><h1>x</h1>"
+            Fixture.signInAs(markup)
+            tryVerify(() => page() !== null)
+            Fixture.nameWorkspaceWith(markup)
+            tryVerify(() => findChild(page(), "chatPlaceholder") !== null)
+            const shown = [findChild(page(), "sidebarServerName"),
+                           findChild(findChild(page(), "chatPlaceholder"), "placeholderBody"),
+                           findChild(page(), "userName")]
+            for (const text of shown) {
+                verify(text, "text item")
+                compare(text.text, markup)
+                compare(text.textFormat, Text.PlainText)
+                compare(text.lineCount, 1)
+            }
         }
 
         function test_empty_workspace_without_servers() {
@@ -288,6 +319,28 @@ Item {
             compare(WorkspacePage.notificationCentreOpen, false)
             const calls = WorkspacePage.calls
             compare(calls.slice(calls.length - 2), ["markNotificationRead n-1", "openNotification n-1"])
+        }
+
+        // A notification arriving while the user reads further down leaves the list where it is.
+        function test_arriving_notification_keeps_the_scroll_position() {
+            Fixture.seedNotifications(30, 5, 5)
+            Fixture.signInAs("Mira")
+            tryVerify(() => page() !== null)
+            WorkspacePage.notificationCentreOpen = true
+            const centre = findChild(page(), "notificationCentre")
+            tryCompare(centre, "opened", true)
+            const list = findChild(centre.contentItem, "notificationList")
+            list.positionViewAtIndex(12, ListView.Beginning)
+            const contentY = list.contentY
+            verify(contentY > 0)
+            const topEntry = list.itemAt(10, contentY + 1)
+            verify(topEntry)
+            const topId = topEntry.item.id
+            Fixture.pushNotification("n-new")
+            compare(list.count, 31)
+            const stillTop = list.itemAt(10, list.contentY + 1)
+            verify(stillTop === topEntry)
+            compare(stillTop.item.id, topId)
         }
 
         function test_mark_all_read_needs_items_and_an_unread_count_data() {

@@ -36,7 +36,11 @@ Item {
     TitleButton { id: titleButton; x: 200; y: 300; height: 36; label: "Close"; glyph: "close" }
     SignalSpy { id: titleClicks; target: titleButton; signalName: "clicked" }
 
-    MvToastHost { id: toasts; timeout: 200; maximum: 2 }
+    MvToast { id: toast; x: 20; y: 400; text: "Saved"; kind: "success" }
+    SignalSpy { id: toastDismissed; target: toast; signalName: "dismissRequested" }
+
+    MvText { id: markup; text: "<img src=\"file:///etc/hosts\"><h1>x</h1>" }
+    MvText { id: literal; text: markup.text; textFormat: Text.PlainText }
 
     TestCase {
         name: "Components"
@@ -262,14 +266,20 @@ Item {
             compare(titleClicks.count, 2)
         }
 
-        function test_toasts_stack_up_to_the_maximum_and_expire() {
-            toasts.show("one", "info")
-            toasts.show("two", "error")
-            toasts.show("three")
-            compare(toasts.count, 2)
-            // The oldest made room for the newest.
-            compare(findChild(toasts, "toast").text, "two")
-            tryCompare(toasts, "count", 0, 2000)
+        function test_toast_dismisses_by_click_and_keys() {
+            compare(findChild(toast, "toastGlyph").text, "OK")
+            mouseClick(findChild(toast, "toastArea"))
+            toast.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            keyClick(Qt.Key_Space)
+            compare(toastDismissed.count, 3)
+        }
+
+        // Service text with tags shows its characters; it is never drawn as markup.
+        function test_text_is_plain_by_default() {
+            compare(markup.textFormat, Text.PlainText)
+            compare(markup.contentWidth, literal.contentWidth)
+            compare(markup.lineCount, 1)
         }
     }
 }

@@ -4,40 +4,20 @@ import Mirvane.Views
 // The signed-in workspace: the loading screen until the initial load ends, then three
 // columns over the bottom rail. The server workspace shows members, the open channel and
 // the channel tree; the social home shows the inbox, the conversation and the friends
-// panel. Regions whose views come later show placeholders. Loaded by the root by address
-// (it is kept out of the module's type list so that "WorkspacePage" stays the controller).
+// panel. Regions whose views come later show placeholders. The page controller
+// (WorkspacePage) is started and stopped with the session by the client, not by this view.
 Item {
     id: page
 
     readonly property bool serverWorkspace: SocialNavigation.activeWorkspace !== "friends"
-    readonly property var servers: ViewRecords.list(Workspace.servers)
-    readonly property var activeServer: {
-        for (const server of servers)
-            if (server.id === Workspace.activeServerId)
-                return server
-        return null
-    }
-    readonly property var channels: activeServer ? ViewRecords.listIn(Workspace.channels, activeServer.id) : []
-    function channelById(id) {
-        for (const channel of channels)
-            if (channel.id === id)
-                return channel
-        return null
-    }
-    readonly property var activeChannel: channelById(Workspace.activeChannelId)
-    readonly property var activeTextChannel: channelById(Workspace.activeTextChannelId)
+    readonly property var activeServer: ViewRecords.activeServer
+    readonly property var activeChannel: ViewRecords.activeChannel
+    readonly property var activeTextChannel: ViewRecords.activeTextChannel
     // What the centre shows in the server workspace.
     readonly property string centreView: !activeServer ? "empty"
                                          : activeChannel && activeChannel.type === "voice" ? "voiceStage"
                                          : (activeChannel && activeChannel.type === "text") || activeTextChannel ? "chat"
                                          : "waiting"
-    readonly property var chatChannel: activeChannel && activeChannel.type === "text" ? activeChannel : activeTextChannel
-
-    // Deferred: the page appears from inside the sign-in change, and whoever else follows
-    // that change (the client's own sign-in steps) goes first; start() is idempotent.
-    Component.onCompleted: Qt.callLater(WorkspacePage.start)
-    // Going away at sign-out ends the page's session; a reload of the client UI does not.
-    Component.onDestruction: if (!Auth.isAuthenticated) WorkspacePage.stop()
 
     WorkspaceLoading {
         objectName: "loadingScreen"
@@ -86,6 +66,11 @@ Item {
                                  : page.centreView === "chat" ? chatPlaceholder
                                  : waitingPanel
             }
+            Connections {
+                target: centreRegion.item
+                ignoreUnknownSignals: true
+                function onAddServerRequested() { rail.addServerRequested() }
+            }
         }
 
         ServerRail {
@@ -122,14 +107,17 @@ Item {
         id: channelList
         ChannelListPlaceholder {
             objectName: "channelSidebarPlaceholder"
-            server: page.activeServer
-            channels: page.channels
+            server: ViewRecords.activeServer
+            channels: ViewRecords.activeChannels
         }
     }
     Component {
         id: emptyWorkspace
         RegionPlaceholder {
+            id: emptyPanel
             objectName: "emptyWorkspace"
+            // Answered by the page like the rail's add button.
+            signal addServerRequested()
             iconName: "plus"
             kicker: I18n.tr.t("empty.kicker")
             title: I18n.tr.t("empty.title")
@@ -139,7 +127,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 iconName: "plus"
                 text: I18n.tr.t("empty.addServer")
-                onClicked: rail.addServerRequested()
+                onClicked: emptyPanel.addServerRequested()
             }
         }
     }
@@ -164,7 +152,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 2 * Theme.spacing.md
                     spacing: Theme.spacing.xxs
-                    Text {
+                    MvText {
                         text: I18n.tr.t("app.page.channelContent.focusKicker")
                         color: Theme.textMuted
                         font.family: Theme.fontFamily
@@ -173,7 +161,7 @@ Item {
                         font.letterSpacing: 1
                         font.capitalization: Font.AllUppercase
                     }
-                    Text {
+                    MvText {
                         objectName: "focusText"
                         width: parent.width
                         text: I18n.tr.t("app.page.channelContent.noActiveChannel", { focus: WorkspacePage.focusText })
@@ -192,8 +180,9 @@ Item {
             objectName: "chatPlaceholder"
             iconName: "hash"
             kicker: I18n.tr.t("app.page.channelContent.readyKicker")
-            title: page.chatChannel ? "#" + (page.chatChannel.name || "") : ""
-            body: page.chatChannel && page.chatChannel.topic ? page.chatChannel.topic : WorkspacePage.focusText
+            title: ViewRecords.chatChannel ? "#" + (ViewRecords.chatChannel.name || "") : ""
+            body: ViewRecords.chatChannel && ViewRecords.chatChannel.topic ? ViewRecords.chatChannel.topic
+                                                                           : WorkspacePage.focusText
         }
     }
     Component {
@@ -202,7 +191,7 @@ Item {
             objectName: "voiceStagePlaceholder"
             iconName: "mic"
             kicker: I18n.tr.t("voice.view.kicker")
-            title: page.activeChannel ? (page.activeChannel.name || "") : ""
+            title: ViewRecords.activeChannel ? (ViewRecords.activeChannel.name || "") : ""
             body: I18n.tr.t("voice.view.emptyIdle")
         }
     }

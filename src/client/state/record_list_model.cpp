@@ -1,0 +1,110 @@
+#include "client/state/record_list_model.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace mirvane {
+
+RecordListModel::RecordListModel(QObject *parent, QString idKey) : QAbstractListModel(parent), m_idKey(std::move(idKey)) {}
+
+bool RecordListModel::hasUniqueIds(const QList<QJsonObject> &records) const
+{
+    QSet<QString> seen;
+    seen.reserve(records.size());
+    for (const QJsonObject &record : records) {
+        const QString id = idOf(record);
+        if (id.isEmpty() || seen.contains(id))
+            return false;
+        seen.insert(id);
+    }
+    return true;
+}
+
+void RecordListModel::setRecords(const QList<QJsonObject> &records)
+{
+    const int before = count();
+    QSet<QString> kept;
+    kept.reserve(records.size());
+    for (const QJsonObject &record : records)
+        kept.insert(idOf(record));
+    const bool keepsAny = std::any_of(m_records.cbegin(), m_records.cend(),
+                                      [&](const QJsonObject &record) { return kept.contains(idOf(record)); });
+    // Without an id per row, rows cannot be matched; with no row kept there is nothing to
+    // preserve: start over in one step.
+    if (!keepsAny || !hasUniqueIds(records) || !hasUniqueIds(m_records)) {
+        beginResetModel();
+        m_records = records;
+        endResetModel();
+        if (count() != before)
+            emit countChanged();
+        return;
+    }
+
+    // Rows that went, from the end so earlier rows keep their numbers.
+    for (int row = count() - 1; row >= 0; --row) {
+        if (kept.contains(idOf(m_records.at(row))))
+            continue;
+        beginRemoveRows({}, row, row);
+        m_records.removeAt(row);
+        endRemoveRows();
+    }
+    // Then row by row: the same record stays (changed or not), a later one moves up, a new
+    // one is inserted. Lists here are short (tens to hundreds of rows).
+    for (int row = 0; row < records.size(); ++row) {
+        const QJsonObject &wanted = records.at(row);
+        const QString id = idOf(wanted);
+        if (row < count() && idOf(m_records.at(row)) == id) {
+            if (m_records.at(row) != wanted) {
+                m_records[row] = wanted;
+                emit dataChanged(index(row), index(row));
+            }
+            continue;
+        }
+        int from = -1;
+        for (int other = row + 1; other < count(); ++other) {
+            if (idOf(m_records.at(other)) == id) {
+                from = other;
+                break;
+            }
+        }
+        if (from >= 0) {
+            beginMoveRows({}, from, from, {}, row);
+            m_records.move(from, row);
+            endMoveRows();
+            if (m_records.at(row) != wanted) {
+                m_records[row] = wanted;
+                emit dataChanged(index(row), index(row));
+            }
+            continue;
+        }
+        beginInsertRows({}, row, row);
+        m_records.insert(row, wanted);
+        endInsertRows();
+    }
+    if (count() != before)
+        emit countChanged();
+}
+
+int RecordListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : count(); }
+
+QVariant RecordListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const QJsonObject &record = m_records.at(index.row());
+    switch (role) {
+    case RecordRole:
+        return QVariant::fromValue(record);
+    case RecordIdRole:
+        return idOf(record);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> RecordListModel::roleNames() const
+{
+    return {{RecordRole, "record"}, {RecordIdRole, "recordId"}};
+}
+
+} // namespace mirvane

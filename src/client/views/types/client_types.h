@@ -1,0 +1,259 @@
+#pragma once
+// The client objects as types of Mirvane.Views. Each is a singleton whose instance the
+// client layer (or a test) built and handed over through ViewObjects before the first
+// view loaded; QML never creates one. Listed in docs/client-objects.md.
+#include "client/app/hub_control.h"
+#include "client/app/workspace_page.h"
+#include "client/client_layer_state.h"
+#include "client/i18n/localization_context.h"
+#include "client/state/auth_store.h"
+#include "client/state/conversation_store.h"
+#include "client/state/friends_store.h"
+#include "client/state/hub_status_store.h"
+#include "client/state/notification_store.h"
+#include "client/state/presence_preference_store.h"
+#include "client/state/settings_store.h"
+#include "client/state/sign_in_form.h"
+#include "client/state/social_navigation_store.h"
+#include "client/state/toast_store.h"
+#include "client/state/unread_store.h"
+#include "client/state/voice_store.h"
+#include "client/state/workspace_store.h"
+#include "client/views/view_records.h"
+#include "client/state/record_list_model.h"
+#include "client/views/view_objects.h"
+
+#include <QQmlEngine>
+
+namespace mirvane::qml {
+
+struct SettingsSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::SettingsStore)
+    QML_NAMED_ELEMENT(Settings)
+    QML_SINGLETON
+public:
+    static mirvane::SettingsStore *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::SettingsStore>(engine, "Settings");
+    }
+};
+
+struct I18nSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::i18n::LocalizationContext)
+    QML_NAMED_ELEMENT(I18n)
+    QML_SINGLETON
+public:
+    static mirvane::i18n::LocalizationContext *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::i18n::LocalizationContext>(engine, "I18n");
+    }
+};
+
+struct ClientLayerSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ClientLayerState)
+    QML_NAMED_ELEMENT(ClientLayer)
+    QML_SINGLETON
+public:
+    static mirvane::ClientLayerState *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ClientLayerState>(engine, "ClientLayer");
+    }
+};
+
+struct AuthSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::AuthStore)
+    QML_NAMED_ELEMENT(Auth)
+    QML_SINGLETON
+public:
+    static mirvane::AuthStore *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::AuthStore>(engine, "Auth");
+    }
+};
+
+struct SignInSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::SignInForm)
+    QML_NAMED_ELEMENT(SignIn)
+    QML_SINGLETON
+public:
+    static mirvane::SignInForm *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::SignInForm>(engine, "SignIn");
+    }
+};
+
+struct ToastsSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ToastStore)
+    QML_NAMED_ELEMENT(Toasts)
+    QML_SINGLETON
+public:
+    static mirvane::ToastStore *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ToastStore>(engine, "Toasts");
+    }
+};
+
+struct HubStatusSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::HubStatusStore)
+    QML_NAMED_ELEMENT(HubStatus)
+    QML_SINGLETON
+public:
+    static mirvane::HubStatusStore *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::HubStatusStore>(engine, "HubStatus");
+    }
+};
+
+struct HubSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::HubControl)
+    QML_NAMED_ELEMENT(Hub)
+    QML_SINGLETON
+public:
+    static mirvane::HubControl *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::HubControl>(engine, "Hub");
+    }
+};
+
+struct WorkspaceSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::WorkspaceStore)
+    QML_NAMED_ELEMENT(Workspace)
+    QML_SINGLETON
+public:
+    static mirvane::WorkspaceStore *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::WorkspaceStore>(engine, "Workspace");
+    }
+};
+
+struct UnreadSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::UnreadStore)
+    QML_NAMED_ELEMENT(Unread)
+    QML_SINGLETON
+public:
+    static mirvane::UnreadStore *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::UnreadStore>(engine, "Unread");
+    }
+};
+
+struct NotificationsSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::NotificationStore)
+    QML_NAMED_ELEMENT(Notifications)
+    QML_SINGLETON
+public:
+    static mirvane::NotificationStore *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::NotificationStore>(engine, "Notifications");
+    }
+};
+
+struct FriendsSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::FriendsStore)
+    QML_NAMED_ELEMENT(Friends)
+    QML_SINGLETON
+public:
+    static mirvane::FriendsStore *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::FriendsStore>(engine, "Friends");
+    }
+};
+
+struct ConversationsSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ConversationStore)
+    QML_NAMED_ELEMENT(Conversations)
+    QML_SINGLETON
+public:
+    static mirvane::ConversationStore *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ConversationStore>(engine, "Conversations");
+    }
+};
+
+struct VoiceSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::VoiceStore)
+    QML_NAMED_ELEMENT(Voice)
+    QML_SINGLETON
+public:
+    static mirvane::VoiceStore *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::VoiceStore>(engine, "Voice");
+    }
+};
+
+struct SocialNavigationSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::SocialNavigationStore)
+    QML_NAMED_ELEMENT(SocialNavigation)
+    QML_SINGLETON
+public:
+    static mirvane::SocialNavigationStore *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::SocialNavigationStore>(engine, "SocialNavigation");
+    }
+};
+
+struct PresencePreferenceSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::PresencePreferenceStore)
+    QML_NAMED_ELEMENT(PresencePreference)
+    QML_SINGLETON
+public:
+    static mirvane::PresencePreferenceStore *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::PresencePreferenceStore>(engine, "PresencePreference");
+    }
+};
+
+struct WorkspacePageSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::WorkspacePage)
+    QML_NAMED_ELEMENT(WorkspacePage)
+    QML_SINGLETON
+public:
+    static mirvane::WorkspacePage *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::WorkspacePage>(engine, "WorkspacePage");
+    }
+};
+
+struct ViewRecordsSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ViewRecords)
+    QML_NAMED_ELEMENT(ViewRecords)
+    QML_SINGLETON
+public:
+    static mirvane::ViewRecords *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ViewRecords>(engine, "ViewRecords");
+    }
+};
+
+// Types the singletons hand out; views read them, never create them.
+struct TranslatorType {
+    Q_GADGET
+    QML_FOREIGN(mirvane::i18n::Translator)
+    QML_ANONYMOUS
+};
+
+struct RecordListModelType {
+    Q_GADGET
+    QML_FOREIGN(mirvane::RecordListModel)
+    QML_ANONYMOUS
+};
+
+} // namespace mirvane::qml
