@@ -15,7 +15,7 @@ log() { printf '[fuzz] %s\n' "$*"; }
 
 if [ ! -f "$build/build.ninja" ]; then
   log "configuring (clang)"
-  cmake -S . -B "$build" -G Ninja -DMIRVANE_FUZZ=ON \
+  cmake -S . -B "$build" -G Ninja -DMIRVANE_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 fi
