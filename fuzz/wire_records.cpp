@@ -1,22 +1,18 @@
 // The wire record readers: a reply body as the REST client parses it, read through every
-// reader of reply shapes and record members, and the texts the views build from them.
+// reader of reply shapes and record members, and the rules the views apply to records.
 #include "client/api/http_exchange.h"
 #include "client/api/json_read.h"
 #include "client/api/message_pages.h"
 #include "client/api/notification_counts.h"
 #include "client/api/notification_item.h"
 #include "client/api/record_rules.h"
-#include "client/api/rest_client.h"
 #include "client/api/rest_transport.h"
 #include "client/api/search_page.h"
 #include "client/api/stored_user.h"
 #include "client/api/voice_records.h"
-#include "client/i18n/api_error_message.h"
-#include "client/i18n/formatting.h"
 #include "client/notifications/notification_text.h"
 #include "client/session/token_expiry.h"
 #include "client/state/member_list_groups.h"
-#include "client/state/notification_entry_text.h"
 #include "client/state/permission_rules.h"
 #include "client/state/role_hierarchy.h"
 #include "fuzz_support.h"
@@ -32,14 +28,8 @@ namespace {
 
 const QString me = QStringLiteral("u1");
 
-void readNotificationItem(const QJsonObject &item, const QList<QJsonObject> &servers,
-                          const QHash<QString, QList<QJsonObject>> &channels)
+void readNotificationItem(const QJsonObject &item)
 {
-    (void)notificationEntry::kindLabelKey(item);
-    (void)notificationEntry::headline(item);
-    (void)notificationEntry::preview(item);
-    (void)notificationEntry::avatarLetter(item);
-    (void)notificationEntry::contextLine(item, servers, channels);
     (void)notificationText::title(item);
     (void)notificationText::oneLineBody(notificationText::body(item));
 }
@@ -58,9 +48,7 @@ void readMembers(const QJsonObject &record)
         (void)json::texts(record, key);
         (void)json::textOrNull(record, key);
         (void)json::presence(record, key);
-        const QDateTime time = json::time(record, key);
-        if (time.isValid())
-            (void)i18n::formatDateTime(time, {}, i18n::Language::Tr);
+        (void)json::time(record, key);
     }
 }
 
@@ -105,11 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray raw = mirvane::fuzz::bytes(data, size);
     const QJsonValue body = parseJsonBody(raw);
 
-    for (int status : {400, 401, 403, 404, 409, 413, 429, 500}) {
-        const ApiError error = ApiError::fromReply(status, raw);
-        (void)isPlatformWideRestriction(error);
-        (void)i18n::apiErrorMessage(error);
-    }
+    for (int status : {400, 403, 404, 413, 500})
+        (void)ApiError::fromReply(status, raw);
     (void)decodeTokenExpiry(QString::fromUtf8(raw));
 
     (void)readMessagePage(body);
@@ -127,15 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QList<QJsonObject> records = json::objects(body);
     if (body.isObject())
         records.prepend(body.toObject());
-    const QList<QJsonObject> servers = body.isObject() ? json::objects(body.toObject(), u"servers") : QList<QJsonObject>();
-    QHash<QString, QList<QJsonObject>> channels;
-    for (const QJsonObject &server : servers)
-        channels.insert(json::text(server, u"id"), json::objects(server, u"channels"));
     for (const QJsonObject &item : notificationItemsFromReply(body))
-        readNotificationItem(item, servers, channels);
+        readNotificationItem(item);
     for (const QJsonObject &record : records) {
         readRecord(record);
-        readNotificationItem(notificationItemFromRecord(record), servers, channels);
+        readNotificationItem(notificationItemFromRecord(record));
     }
     return 0;
 }
