@@ -48,7 +48,7 @@ for target in "${targets[@]}"; do
   if "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -malloc_limit_mb=2560 \
       -seed=1 -max_len=4096 -print_final_stats=1 -artifact_prefix="$crashes/" \
       "$work" "fuzz/corpus/$target" >"$build/$target.log" 2>&1; then
-    grep -E '^stat::(number_of_executed_units|new_units_added)' "$build/$target.log" | tr '\n' ' '
+    { grep -E '^stat::(number_of_executed_units|new_units_added)' "$build/$target.log" || true; } | tr '\n' ' '
     echo
   else
     failed+=("$target")
