@@ -134,8 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     RequestContext context = readRequest(mirvane::fuzz::bytes(data, size));
     const Reply reply = fixture->server->dispatch(context);
-    // Every request gets an answer of its own, never a server fault.
-    if (reply.status < 200 || reply.status >= 500)
+    // Every request gets an answer of its own, never a server fault (503 is the deliberate
+    // answer for voice without a media server).
+    if (reply.status < 200 || (reply.status >= 500 && reply.status != 503))
         std::abort();
     if (reply.contentType == "application/json" && !reply.body.isEmpty()) {
         QJsonParseError error;
