@@ -53,6 +53,7 @@ void setUp()
     const QString owner = service.state().table("servers").get(serverId).value("ownerId").toString();
     const QString token = issueSession(service, owner).value("accessToken").toString();
     fixture->hubUrl = QUrl(service.baseUrl() + QStringLiteral("/hubs/chat?access_token=") + token);
+    fixture->hubUrl.setScheme(QStringLiteral("ws"));
     fixture->placeholders = {
         {"{server}", serverId.toUtf8()},
         {"{channel}", firstId(service, "channels", [&](const QJsonObject &row) {
