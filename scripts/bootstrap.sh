@@ -20,6 +20,7 @@ apt_packages=(
   qt6-qpa-plugins libqt6svg6 fonts-dejavu-core fonts-inter
   xvfb xauth imagemagick x11-utils xdotool openbox trayer
   dbus dbus-x11 gnome-keyring libsecret-1-0 libsecret-tools
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

@@ -95,14 +95,15 @@ QJsonArray BodyReader::objectList(const QString &key)
 
 void BodyReader::fail(const QString &key)
 {
-    if (m_badField.isEmpty())
+    if (!m_badField)
         m_badField = key;
 }
 
 Reply BodyReader::error() const
 {
-    return errors::badRequest(m_code, QStringLiteral("The member '%1' has the wrong type.").arg(m_badField),
-                              QJsonObject{{"field", m_badField}});
+    const QString field = m_badField.value_or(QString());
+    return errors::badRequest(m_code, QStringLiteral("The member '%1' has the wrong type.").arg(field),
+                              QJsonObject{{"field", field}});
 }
 
 } // namespace mirvane::devservice

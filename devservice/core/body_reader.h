@@ -25,7 +25,7 @@ public:
     QStringList textList(const QString &key);
     QJsonArray objectList(const QString &key);
 
-    bool failed() const { return !m_badField.isEmpty(); }
+    bool failed() const { return m_badField.has_value(); }
     Reply error() const;
 
 private:
@@ -33,7 +33,7 @@ private:
 
     QJsonObject m_body;
     QString m_code;
-    QString m_badField;
+    std::optional<QString> m_badField; // a member may have an empty name
 };
 
 } // namespace mirvane::devservice

@@ -19,12 +19,15 @@ public:
     void setAuthenticator(std::function<QString(const RequestContext &)> authenticator);
     void setWebSocketPath(const QString &path) { m_webSocketPath = path; }
 
+    // One request as read from the wire, answered without a socket: size limit, route,
+    // JSON body, sign-in, handler.
+    Reply dispatch(RequestContext &context);
+
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
-    Reply dispatch(RequestContext &context);
     void send(const QHttpServerRequest &request, QTcpSocket *socket, const Reply &reply);
 
     Router &m_router;

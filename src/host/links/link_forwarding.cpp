@@ -18,17 +18,6 @@ Q_LOGGING_CATEGORY(lcForward, "app_lib")
 
 constexpr char acknowledgement[] = "ok\n";
 
-QStringList linksFrom(const QByteArray &message)
-{
-    QStringList links;
-    const QJsonDocument document = QJsonDocument::fromJson(message.trimmed());
-    for (const QJsonValue &link : document.array()) {
-        if (link.isString())
-            links.append(link.toString());
-    }
-    return links;
-}
-
 bool someoneListens(const QString &socketName)
 {
     QLocalSocket probe;
@@ -39,6 +28,17 @@ bool someoneListens(const QString &socketName)
 }
 
 } // namespace
+
+QStringList linksFromMessage(const QByteArray &message)
+{
+    QStringList links;
+    const QJsonDocument document = QJsonDocument::fromJson(message.trimmed());
+    for (const QJsonValue &link : document.array()) {
+        if (link.isString())
+            links.append(link.toString());
+    }
+    return links;
+}
 
 QString linkSocketName()
 {
@@ -100,7 +100,7 @@ void LinkReceiver::accept()
             }
             if (!buffer->contains('\n'))
                 return;
-            const QStringList links = linksFrom(buffer->left(buffer->indexOf('\n')));
+            const QStringList links = linksFromMessage(buffer->left(buffer->indexOf('\n')));
             socket->write(acknowledgement);
             socket->disconnectFromServer();
             if (!links.isEmpty())

@@ -7,6 +7,9 @@ class QLocalServer;
 
 namespace mirvane {
 
+// The links of one forwarded message (a JSON list of texts); anything else gives none.
+QStringList linksFromMessage(const QByteArray &message);
+
 // The local socket name the running instance listens on: one per user (inside the
 // user's runtime directory when there is one).
 QString linkSocketName();
