@@ -20,6 +20,7 @@ apt_packages=(
   qt6-qpa-plugins libqt6svg6 fonts-dejavu-core fonts-inter
   xvfb xauth imagemagick x11-utils xdotool openbox trayer
   dbus dbus-x11 gnome-keyring libsecret-1-0 libsecret-tools
+  at-spi2-core python3-gi gir1.2-atspi-2.0
 )
 
 missing=()
