@@ -62,6 +62,9 @@ Rectangle {
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
             Accessible.name: modelData.name || ""
+            Accessible.selectable: true
+            Accessible.selected: active
+            Accessible.onPressAction: clicked()
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             onClicked: WorkspacePage.selectChannel(modelData.id)

@@ -33,6 +33,9 @@ Rectangle {
         implicitHeight: 44
         Accessible.role: Accessible.Button
         Accessible.name: label
+        Accessible.selectable: true
+        Accessible.selected: active
+        Accessible.onPressAction: clicked()
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
         MvToolTip {

@@ -77,6 +77,7 @@ Column {
             activeFocusOnTab: true
             Accessible.role: Accessible.AlertMessage
             Accessible.name: modelData.message
+            Accessible.onPressAction: Toasts.remove(modelData.id)
             Keys.onReturnPressed: Toasts.remove(modelData.id)
             Keys.onEnterPressed: Toasts.remove(modelData.id)
             Keys.onSpacePressed: Toasts.remove(modelData.id)

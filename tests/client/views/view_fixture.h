@@ -95,13 +95,16 @@ signals:
     void sessionReadyChanged();
 };
 
-// Stands in for the hub control: records reconnects and reports connecting.
+// Stands in for the hub control: records reconnects and reports connecting (the real
+// control's busy state is covered by test_connection_banner).
 class HubControlStub : public QObject {
     Q_OBJECT
     Q_PROPERTY(int reconnects MEMBER reconnects NOTIFY reconnectsChanged)
+    Q_PROPERTY(bool reconnecting MEMBER reconnecting NOTIFY reconnectsChanged)
 public:
     explicit HubControlStub(HubStatusStore &status) : m_status(status) {}
     int reconnects = 0;
+    bool reconnecting = false;
     Q_INVOKABLE void reconnect()
     {
         ++reconnects;

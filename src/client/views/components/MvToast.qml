@@ -49,6 +49,8 @@ Rectangle {
             width: Math.min(implicitWidth, 420 - 2 * Theme.spacing.md - 18 - 28 - 2 * row.spacing)
             text: toast.text
             color: Theme.textPrimary
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSize.md
