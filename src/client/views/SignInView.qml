@@ -68,6 +68,7 @@ Item {
 
     Flickable {
         id: flick
+        objectName: "signInFlick"
         anchors.fill: parent
         contentWidth: width
         contentHeight: Math.max(height, layout.implicitHeight + 2 * Theme.spacing.lg)
