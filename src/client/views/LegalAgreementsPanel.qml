@@ -102,6 +102,8 @@ Rectangle {
                         width: parent.width
                         text: row.modelData.title || ""
                         color: Theme.textPrimary
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         wrapMode: Text.Wrap
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontSize.md - 1
@@ -112,6 +114,8 @@ Rectangle {
                         visible: text !== ""
                         text: row.modelData.summary || ""
                         color: Theme.textSecondary
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         wrapMode: Text.Wrap
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontSize.sm

@@ -60,6 +60,8 @@ Column {
                               verticalCenter: parent.verticalCenter }
                     text: slot.modelData.message
                     color: Theme.textPrimary
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     wrapMode: Text.Wrap
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSize.md
