@@ -74,10 +74,13 @@ struct Rig {
         QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
     }
 
-    // Connected, then the hub drops the socket; with no reconnect delays the status ends
-    // "disconnected" and the banner offers Reconnect.
+    // Signed in and connected, then the hub drops the socket; with no reconnect delays the
+    // status ends "disconnected" and the shown banner offers Reconnect.
     bool loseConnection()
     {
+        session.signIn(test::jwtExpiringIn(3600));
+        if (!banner || !QTest::qWaitForWindowExposed(&window))
+            return false;
         if (!test::awaitTask(service.startSignalR()) || views.hubStatus.status() != QLatin1String("connected"))
             return false;
         hub.drop();
@@ -93,9 +96,6 @@ private slots:
     void reconnectReachingTheHubHidesTheBanner()
     {
         Rig rig;
-        QVERIFY(rig.banner);
-        rig.session.signIn(test::jwtExpiringIn(3600));
-        QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
         QVERIFY(rig.loseConnection());
         QVERIFY(rig.banner->isVisible());
         QCOMPARE(rig.button()->property("shownText").toString(), QStringLiteral("Reconnect"));
@@ -111,9 +111,6 @@ private slots:
     void reconnectWithoutATokenGivesTheButtonBack()
     {
         Rig rig;
-        QVERIFY(rig.banner);
-        rig.session.signIn(test::jwtExpiringIn(3600));
-        QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
         QVERIFY(rig.loseConnection());
         // The session ends while the connection is down: the restart finds no token and
         // stops the hub, which leaves the status where it was.
