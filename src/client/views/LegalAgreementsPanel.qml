@@ -78,8 +78,8 @@ Rectangle {
                     onToggled: SignIn.setAccepted(row.modelData.slug, checked)
                     Accessible.name: row.modelData.title
                     // Ticks through the form as a click does (the default action would only flip the box).
-                    Accessible.onPressAction: SignIn.setAccepted(row.modelData.slug, !checked)
-                    Accessible.onToggleAction: SignIn.setAccepted(row.modelData.slug, !checked)
+                    Accessible.onPressAction: SignIn.setAccepted(row.modelData.slug, !tick.checked)
+                    Accessible.onToggleAction: SignIn.setAccepted(row.modelData.slug, !tick.checked)
                     indicator: Rectangle {
                         x: tick.leftPadding
                         anchors.verticalCenter: parent.verticalCenter

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Mirvane.Views
 
 // The context menu of an editable text: cut, copy, paste and select all, each offered only

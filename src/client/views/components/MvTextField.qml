@@ -34,9 +34,9 @@ FocusScope {
 
     // The nearest Flickable around the field shows all of it: label, input and error.
     function revealInFlickable() {
-        let flick = field.parent
-        while (flick && !(flick.contentItem && flick.contentY !== undefined && flick.flicking !== undefined))
-            flick = flick.parent
+        let flick = null
+        for (let up = field.parent; up && !flick; up = up.parent)
+            flick = up as Flickable
         if (!flick)
             return
         const top = field.mapToItem(flick.contentItem, 0, 0).y - Theme.spacing.md
