@@ -51,6 +51,8 @@ Rectangle {
         spacing: Theme.spacing.xxs
         model: sidebar.channels
         keyNavigationEnabled: true
+        Accessible.role: Accessible.List
+        Accessible.name: sidebar.server ? (sidebar.server.name || "") : ""
         boundsBehavior: Flickable.StopAtBounds
         delegate: AbstractButton {
             id: row

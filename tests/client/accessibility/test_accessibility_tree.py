@@ -182,7 +182,8 @@ class AccessibilityTree(unittest.TestCase):
             self.assertTrue(link.startswith("mirvane://auth?code="), link)
 
             def listening():
-                match = re.search(r"listening on (http://\S+)", open(service_log.name).read())
+                with open(service_log.name) as log:
+                    match = re.search(r"listening on (http://\S+)", log.read())
                 return match.group(1) if match else None
             url = wait_for(listening, timeout=15)
             self.assertIsNotNone(url)
@@ -223,6 +224,7 @@ class AccessibilityTree(unittest.TestCase):
                 program.stop()
             os.killpg(service.pid, signal.SIGTERM)
             service.wait(5)
+            service.stdout.close()
             service_log.close()
 
 
