@@ -116,8 +116,9 @@ private slots:
         QQuickItem *input = identifier->property("input").value<QQuickItem *>();
         input->forceActiveFocus();
         QMetaObject::invokeMethod(input, "selectAll");
-        QObject *menu = identifier->findChild<QObject *>(QStringLiteral("editMenu"));
-        QMetaObject::invokeMethod(menu, "openAt", Q_ARG(QVariant, 40), Q_ARG(QVariant, input->height()));
+        QMetaObject::invokeMethod(identifier, "openEditMenu", Q_ARG(QVariant, 40), Q_ARG(QVariant, input->height()));
+        QObject *menu = identifier->property("editMenu").value<QObject *>();
+        QVERIFY(menu);
         QTRY_VERIFY(menu->property("opened").toBool());
         shoot(QStringLiteral("signin-edit-menu"));
         QMetaObject::invokeMethod(menu, "close");

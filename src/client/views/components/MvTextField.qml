@@ -21,6 +21,8 @@ FocusScope {
     property alias validator: input.validator
     readonly property alias input: input
     readonly property bool hasError: errorText !== ""
+    // The edit menu, made when first opened (most fields never need one).
+    property MvTextEditMenu editMenu: null
 
     signal accepted()
     // The user changed the text (not a binding or a script).
@@ -31,6 +33,20 @@ FocusScope {
     implicitWidth: 280
     implicitHeight: column.implicitHeight
     activeFocusOnTab: false
+
+    // x, y in the input's coordinates; without them the menu opens at the cursor.
+    function openEditMenu(x, y) {
+        if (!editMenu)
+            editMenu = editMenuComponent.createObject(input)
+        editMenu.openAt(x, y)
+    }
+    Component {
+        id: editMenuComponent
+        MvTextEditMenu {
+            objectName: "editMenu"
+            target: input
+        }
+    }
 
     // The nearest Flickable around the field shows all of it: label, input and error.
     function revealInFlickable() {
@@ -87,13 +103,13 @@ FocusScope {
             onActiveFocusChanged: {
                 if (activeFocus)
                     Qt.callLater(field.revealInFlickable)
-                else if (!editMenu.visible)
+                else if (!field.editMenu || !field.editMenu.visible)
                     field.focusLeft()
             }
             Keys.onPressed: event => {
                 if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
                     event.accepted = true
-                    editMenu.openAt()
+                    field.openEditMenu()
                 }
             }
 
@@ -104,13 +120,8 @@ FocusScope {
                 cursorShape: Qt.IBeamCursor
                 onClicked: mouse => {
                     input.forceActiveFocus()
-                    editMenu.openAt(mouse.x, mouse.y)
+                    field.openEditMenu(mouse.x, mouse.y)
                 }
-            }
-            MvTextEditMenu {
-                id: editMenu
-                objectName: "editMenu"
-                target: input
             }
 
             background: Rectangle {

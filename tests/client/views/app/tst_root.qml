@@ -180,8 +180,9 @@ Item {
             typeInto("identifierField", "mira")
             const input = field("identifierField").input
             input.selectAll()
-            const menu = findChild(field("identifierField"), "editMenu")
             mouseClick(input, 10, input.height / 2, Qt.RightButton)
+            const menu = field("identifierField").editMenu
+            verify(menu)
             tryCompare(menu, "opened", true)
             const names = ["menuCut", "menuCopy", "menuPaste", "menuSelectAll"]
             for (let i = 0; i < names.length; ++i)
@@ -207,8 +208,8 @@ Item {
             typeInto("passwordField", "secret words")
             const password = field("passwordField").input
             password.selectAll()
-            const passwordMenu = findChild(field("passwordField"), "editMenu")
             mouseClick(password, 10, password.height / 2, Qt.RightButton)
+            const passwordMenu = field("passwordField").editMenu
             tryCompare(passwordMenu, "opened", true)
             verify(!findChild(passwordMenu.contentItem, "menuCut").enabled)
             verify(!findChild(passwordMenu.contentItem, "menuCopy").enabled)
