@@ -21,6 +21,7 @@ apt_packages=(
   xvfb xauth imagemagick x11-utils xdotool openbox trayer
   dbus dbus-x11 gnome-keyring libsecret-1-0 libsecret-tools
   clang libclang-rt-14-dev llvm
+  at-spi2-core python3-gi gir1.2-atspi-2.0
 )
 
 missing=()

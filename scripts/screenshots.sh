@@ -3,8 +3,9 @@
 # main.png (window as started), tooltip.png (pointer on a title bar button),
 # maximised.png (after a double click on the title bar), the component gallery:
 # gallery.png (menu open) and gallery-dialog.png, and the views in English and Turkish
-# (<state>-en.png, <state>-tr.png): signin-login, signin-register (agreements),
-# signin-document, toasts, connection-banner, workspace (rail, placeholders),
+# (<state>-en.png, <state>-tr.png): signin-login, signin-edit-menu (a text field's menu),
+# signin-register (agreements), signin-minimum (registration at the smallest window, a
+# focused field scrolled into view), signin-document, toasts, connection-banner, workspace (rail, placeholders),
 # notifications (centre open) and workspace-empty. The views are shown over seeded stores
 # by build/tests/client/views/test_views_screens, which also fails on raw keys or cut text.
 # Then the real program in each language (the language set in its settings):
@@ -21,7 +22,8 @@ fi
 out="$root/screenshots"
 "$root/build/mirvane" 2>/dev/null &
 pid=$!
-trap 'kill $pid 2>/dev/null' EXIT
+# Under set -e a failing trap is the script's status: the program is usually gone by then.
+trap 'kill $pid 2>/dev/null || true' EXIT
 
 window=""
 for _ in $(seq 100); do

@@ -10,6 +10,7 @@
 #include "client/session/key_value_storage.h"
 #include "client/session/session_services.h"
 #include "client/views/view_objects.h"
+#include "client/views/busy_button_accessibility.h"
 #include "client/views/view_records.h"
 #include "client/state/auth_store.h"
 #include "client/state/conversation_store.h"
@@ -169,6 +170,8 @@ void ClientLayer::loadRootView()
         qWarning().noquote() << "[app] client UI failed to load:" << component.errorString();
         return;
     }
+    // Compiling the root loaded Qt Quick; no button exists yet.
+    installBusyButtonAccessibility();
     QObject *object = component.beginCreate(m_engine->rootContext());
     m_root = qobject_cast<QQuickItem *>(object);
     if (!m_root) {

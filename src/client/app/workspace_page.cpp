@@ -6,6 +6,7 @@
 #include "client/api/server_api.h"
 #include "client/app/voice_actions.h"
 #include "client/i18n/api_error_message.h"
+#include "client/i18n/language_change.h"
 #include "client/i18n/translate.h"
 #include "client/realtime/hub_service.h"
 #include "client/state/channel_message_store.h"
@@ -45,6 +46,8 @@ WorkspacePage::WorkspacePage(WorkspacePageDependencies dependencies, QObject *pa
     auto &workspace = m_deps.workspace;
     connect(&workspace, &WorkspaceStore::activeServerIdChanged, this, &WorkspacePage::recomputeFocusText);
     connect(&workspace, &WorkspaceStore::channelsChanged, this, &WorkspacePage::recomputeFocusText);
+    // Without a topic the focus text is our own, in the language in effect.
+    connect(&i18n::languageChange(), &i18n::LanguageChange::changed, this, &WorkspacePage::recomputeFocusText);
     connect(&workspace, &WorkspaceStore::serversChanged, this, &WorkspacePage::recomputeFriendContacts);
     connect(&workspace, &WorkspaceStore::membersChanged, this, &WorkspacePage::recomputeFriendContacts);
     connect(&workspace, &WorkspaceStore::serversChanged, this, [this] {

@@ -2,6 +2,7 @@
 
 #include "client/i18n/collation.h"
 #include "client/i18n/formatting.h"
+#include "client/i18n/language_change.h"
 #include "client/i18n/translate.h"
 #include "client/state/settings_store.h"
 
@@ -82,6 +83,7 @@ void LocalizationContext::refresh()
         return;
     m_language = language;
     emit localeChanged();
+    emit languageChange().changed();
 }
 
 bool LocalizationContext::eventFilter(QObject *watched, QEvent *event)

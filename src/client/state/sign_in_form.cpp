@@ -4,6 +4,7 @@
 #include "client/api/json_read.h"
 #include "client/api/legal_api.h"
 #include "client/i18n/api_error_message.h"
+#include "client/i18n/language_change.h"
 #include "client/i18n/translate.h"
 #include "client/session/session_tokens.h"
 #include "client/state/auth_store.h"
@@ -39,6 +40,12 @@ QList<QJsonObject> requiredFrom(const QJsonValue &catalog)
 SignInForm::SignInForm(RestTransport &rest, AuthStore &auth, QObject *parent)
     : QObject(parent), m_rest(rest), m_auth(auth)
 {
+    connect(&i18n::languageChange(), &i18n::LanguageChange::changed, this, [this] {
+        if (m_error)
+            emit errorChanged();
+        if (m_legalError)
+            emit legalChanged();
+    });
 }
 
 bool SignInForm::isValidUsername(const QString &username)
@@ -53,16 +60,25 @@ bool SignInForm::isValidEmail(const QString &email)
     static const QRegularExpression pattern(QStringLiteral(
         "^[a-zA-Z0-9.!#$%&'*+/=?^_`{|}~-]+@[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?"
         "(?:\\.[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?)*$"));
-    return pattern.match(email).hasMatch();
+    return pattern.match(email.trimmed()).hasMatch();
 }
 
-bool SignInForm::canSubmit() const
+QVariantMap SignInForm::fieldProblems() const
 {
+    QVariantMap problems;
+    if (m_register) {
+        if (!isValidUsername(m_username))
+            problems.insert(QStringLiteral("username"), QStringLiteral("errors.api.auth.username_invalid"));
+        if (m_displayName.size() > displayNameMax)
+            problems.insert(QStringLiteral("displayName"), QStringLiteral("login.error.displayNameTooLong"));
+        if (!isValidEmail(m_email))
+            problems.insert(QStringLiteral("email"), QStringLiteral("errors.api.auth.email_invalid"));
+    } else if (m_identifier.trimmed().isEmpty()) {
+        problems.insert(QStringLiteral("identifier"), QStringLiteral("errors.api.auth.credential_required"));
+    }
     if (m_password.size() < passwordMin)
-        return false;
-    if (!m_register)
-        return !m_identifier.isEmpty();
-    return isValidUsername(m_username) && m_displayName.size() <= displayNameMax && isValidEmail(m_email);
+        problems.insert(QStringLiteral("password"), QStringLiteral("login.placeholder.passwordRegister"));
+    return problems;
 }
 
 void SignInForm::setMode(const QString &mode)
@@ -74,10 +90,7 @@ void SignInForm::setMode(const QString &mode)
         return;
     m_register = toRegister;
     setError({});
-    if (!m_legalError.isEmpty()) {
-        m_legalError.clear();
-        emit legalChanged();
-    }
+    setLegalError({});
     closeDocument();
     if (!m_acceptedVersions.isEmpty()) {
         m_acceptedVersions.clear();
@@ -154,14 +167,17 @@ void SignInForm::closeDocument()
 QCoro::Task<void> SignInForm::loadLegalDocuments()
 {
     m_legalLoading = true;
-    m_legalError.clear();
+    m_legalError = {};
     emit legalChanged();
     const ApiReply reply = co_await legalApi::getCatalog(m_rest);
     m_legalLoading = false;
-    if (reply.ok())
+    if (reply.ok()) {
         m_documents = requiredFrom(reply.body);
-    else
-        m_legalError = i18n::apiErrorMessage(*reply.error, QStringLiteral("login.error.legalUnavailable"));
+    } else {
+        m_legalError = [error = *reply.error] {
+            return i18n::apiErrorMessage(error, QStringLiteral("login.error.legalUnavailable"));
+        };
+    }
     emit legalChanged();
 }
 
@@ -182,43 +198,52 @@ QCoro::Task<void> SignInForm::submit()
         co_return;
     setError({});
     setBusy(true);
-    const std::optional<QString> failure = co_await send();
+    const std::optional<Message> failure = co_await send();
     if (failure)
         setError(*failure);
     setBusy(false);
 }
 
-// The error text to show, none on success.
-QCoro::Task<std::optional<QString>> SignInForm::send()
+// The error to show, none on success. Identifier and email go out as judged: trimmed.
+QCoro::Task<std::optional<SignInForm::Message>> SignInForm::send()
 {
     ApiReply reply;
     if (m_register) {
         if (const auto problem = legalProblem())
-            co_return std::optional<QString>(i18n::translate(*problem));
-        authApi::Registration registration{m_username, m_displayName.trimmed(), m_email, m_password, {}};
+            co_return std::optional<Message>([key = *problem] { return i18n::translate(key); });
+        authApi::Registration registration{m_username, m_displayName.trimmed(), m_email.trimmed(), m_password, {}};
         for (const QJsonObject &document : std::as_const(m_documents))
             registration.acceptedLegalDocuments.append(
                 {json::text(document, u"slug"), json::text(document, u"version")});
         reply = co_await authApi::register_(m_rest, registration);
     } else {
-        reply = co_await authApi::login(m_rest, m_identifier, m_password);
+        reply = co_await authApi::login(m_rest, m_identifier.trimmed(), m_password);
     }
     const QJsonObject authReply = reply.body.toObject();
     if (!reply.ok() || !isAuthReply(authReply)) {
         const ApiError error = reply.error.value_or(ApiError::fromReply(200, {}));
-        co_return std::optional<QString>(i18n::apiErrorMessage(error, QStringLiteral("login.error.generic")));
+        co_return std::optional<Message>(
+            [error] { return i18n::apiErrorMessage(error, QStringLiteral("login.error.generic")); });
     }
     m_auth.setAuth(json::object(authReply, u"user"), json::text(authReply, u"accessToken"),
                    json::text(authReply, u"refreshToken"));
-    co_return std::optional<QString>();
+    co_return std::optional<Message>();
 }
 
-void SignInForm::setError(const QString &error)
+void SignInForm::setError(Message error)
 {
-    if (error == m_error)
+    if (!error && !m_error)
         return;
-    m_error = error;
+    m_error = std::move(error);
     emit errorChanged();
+}
+
+void SignInForm::setLegalError(Message error)
+{
+    if (!error && !m_legalError)
+        return;
+    m_legalError = std::move(error);
+    emit legalChanged();
 }
 
 void SignInForm::setBusy(bool busy)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
+#include <functional>
 #include <optional>
 
 #include <QCoroTask>
@@ -25,6 +27,9 @@ class SignInForm : public QObject {
     Q_PROPERTY(QString displayName READ displayName WRITE setDisplayName NOTIFY fieldsChanged)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY fieldsChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY fieldsChanged)
+    // Field name -> key of the text saying which rule it breaks, for the fields of the
+    // current mode that break one; the view shows them and submitting needs none.
+    Q_PROPERTY(QVariantMap fieldProblems READ fieldProblems NOTIFY fieldsChanged)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY fieldsChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
@@ -45,6 +50,7 @@ public:
     SignInForm(RestTransport &rest, AuthStore &auth, QObject *parent = nullptr);
 
     static bool isValidUsername(const QString &username);
+    // Judges the address as sent: without surrounding spaces.
     static bool isValidEmail(const QString &email);
 
     QString mode() const { return m_register ? QStringLiteral("register") : QStringLiteral("login"); }
@@ -54,12 +60,14 @@ public:
     QString displayName() const { return m_displayName; }
     QString email() const { return m_email; }
     QString password() const { return m_password; }
+    QVariantMap fieldProblems() const;
     // Every field of the current mode follows its rule.
-    bool canSubmit() const;
+    bool canSubmit() const { return fieldProblems().isEmpty(); }
     bool busy() const { return m_busy; }
-    QString error() const { return m_error; }
+    // In the language in effect; both follow a change of language.
+    QString error() const { return m_error ? m_error() : QString(); }
     bool legalLoading() const { return m_legalLoading; }
-    QString legalError() const { return m_legalError; }
+    QString legalError() const { return m_legalError ? m_legalError() : QString(); }
     const QList<QJsonObject> &requiredDocuments() const { return m_documents; }
 
     // "login" or "register"; anything else is ignored.
@@ -93,10 +101,14 @@ signals:
     void acceptedChanged();
 
 private:
-    QCoro::Task<std::optional<QString>> send();
+    // Gives the text of a message in the language in effect when asked.
+    using Message = std::function<QString()>;
+
+    QCoro::Task<std::optional<Message>> send();
     std::optional<QString> legalProblem() const;
     void setText(QString &field, const QString &value);
-    void setError(const QString &error);
+    void setError(Message error);
+    void setLegalError(Message error);
     void setBusy(bool busy);
     QVariantList legalDocumentsForQml() const;
     QVariant openDocumentForQml() const;
@@ -111,9 +123,9 @@ private:
     QString m_email;
     QString m_password;
     bool m_busy = false;
-    QString m_error;
+    Message m_error;
     bool m_legalLoading = false;
-    QString m_legalError;
+    Message m_legalError;
     QList<QJsonObject> m_documents;
     QHash<QString, QString> m_acceptedVersions; // slug -> version ticked
     std::optional<QJsonObject> m_openDocument;

@@ -52,6 +52,8 @@ Rectangle {
         spacing: Theme.spacing.xxs
         model: sidebar.channels
         keyNavigationEnabled: true
+        Accessible.role: Accessible.List
+        Accessible.name: sidebar.server ? (sidebar.server.name || "") : ""
         boundsBehavior: Flickable.StopAtBounds
         delegate: AbstractButton {
             id: row
@@ -64,6 +66,9 @@ Rectangle {
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
             Accessible.name: record.name || ""
+            Accessible.selectable: true
+            Accessible.selected: active
+            Accessible.onPressAction: clicked()
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             onClicked: WorkspacePage.selectChannel(recordId)

@@ -3,7 +3,7 @@ import Mirvane.Views
 
 // Tells a signed-in user that the live connection is down. Hidden while connected; while
 // connecting it says so with a disabled button; otherwise it offers Reconnect, which asks the
-// hub to start again and reads "Connecting..." until the status leaves connecting.
+// hub to start again and reads "Connecting..." while the hub control's attempt runs.
 Rectangle {
     id: banner
 
@@ -11,10 +11,6 @@ Rectangle {
     property bool shown: true
     readonly property string status: HubStatus.status
     readonly property bool connecting: status === "connecting"
-    // A reconnect was asked for here and has not been answered by a status change yet.
-    property bool reconnecting: false
-
-    onStatusChanged: if (status !== "connecting") reconnecting = false
 
     visible: shown && status !== "connected"
     width: Math.min(640, parent ? parent.width - 2 * Theme.spacing.xl : 640)
@@ -101,13 +97,12 @@ Rectangle {
             variant: banner.connecting ? "secondary" : "primary"
             size: "sm"
             enabled: !banner.connecting
-            busy: banner.reconnecting
+            // The attempt's own state: it ends however the attempt ends, also when the
+            // status never left "disconnected" (a restart without a token).
+            busy: Hub.reconnecting
             busyText: I18n.tr.t("connection.connecting")
             text: I18n.tr.t(banner.connecting ? "connection.connecting" : "connection.reconnect")
-            onClicked: {
-                banner.reconnecting = true
-                Hub.reconnect()
-            }
+            onClicked: Hub.reconnect()
         }
     }
 }

@@ -77,6 +77,9 @@ Rectangle {
                     checked: row.accepted
                     onToggled: SignIn.setAccepted(row.modelData.slug, checked)
                     Accessible.name: row.modelData.title
+                    // Ticks through the form as a click does (the default action would only flip the box).
+                    Accessible.onPressAction: SignIn.setAccepted(row.modelData.slug, !tick.checked)
+                    Accessible.onToggleAction: SignIn.setAccepted(row.modelData.slug, !tick.checked)
                     indicator: Rectangle {
                         x: tick.leftPadding
                         anchors.verticalCenter: parent.verticalCenter
@@ -99,6 +102,8 @@ Rectangle {
                         width: parent.width
                         text: row.modelData.title || ""
                         color: Theme.textPrimary
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         wrapMode: Text.Wrap
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontSize.md - 1
@@ -109,6 +114,8 @@ Rectangle {
                         visible: text !== ""
                         text: row.modelData.summary || ""
                         color: Theme.textSecondary
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         wrapMode: Text.Wrap
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontSize.sm

@@ -34,6 +34,8 @@ MvDialog {
         visible: text !== ""
         text: dialog.hasDocument ? (dialog.documentRecord.summary || "") : ""
         color: Theme.textSecondary
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         wrapMode: Text.Wrap
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontSize.md
@@ -70,6 +72,8 @@ MvDialog {
                         width: parent.width
                         text: section.modelData.title || ""
                         color: Theme.textPrimary
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
                         wrapMode: Text.Wrap
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontSize.md + 1
@@ -82,6 +86,8 @@ MvDialog {
                             width: parent ? parent.width : 0
                             text: modelData
                             color: Theme.textSecondary
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             wrapMode: Text.Wrap
                             lineHeight: 1.3
                             font.family: Theme.fontFamily
@@ -100,6 +106,8 @@ MvDialog {
                                 width: bullet.width - 5 - bullet.spacing
                                 text: bullet.modelData
                                 color: Theme.textSecondary
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                                 wrapMode: Text.Wrap
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontSize.md

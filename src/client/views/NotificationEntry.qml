@@ -32,6 +32,7 @@ AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: headline + ". " + preview + ". " + contextLine
     Accessible.description: kindLabel + ", " + timeText
+    Accessible.onPressAction: clicked()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 

@@ -53,6 +53,8 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             text: placeholder.title
             color: Theme.textPrimary
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSize.lg
@@ -65,6 +67,8 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             text: placeholder.body
             color: Theme.textSecondary
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             wrapMode: Text.Wrap
             lineHeight: 1.25
             font.family: Theme.fontFamily

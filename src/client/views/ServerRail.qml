@@ -26,6 +26,9 @@ Rectangle {
         implicitHeight: Theme.railButton
         Accessible.role: Accessible.Button
         Accessible.name: label
+        Accessible.selectable: true
+        Accessible.selected: active
+        Accessible.onPressAction: clicked()
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
         MvToolTip {

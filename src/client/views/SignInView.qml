@@ -19,30 +19,30 @@ Item {
         next[name] = true
         touched = next
     }
-    function errorFor(name, problemKey) {
-        return touched[name] && problemKey !== "" ? I18n.tr.t(problemKey) : ""
+    // The form's own rules decide; the text follows the language.
+    function errorFor(name) {
+        const problemKey = SignIn.fieldProblems[name]
+        return touched[name] && problemKey ? I18n.tr.t(problemKey) : ""
     }
 
-    // The rules of each field; "" when it follows them, else the key of the text to show.
-    readonly property string identifierProblem: SignIn.identifier.trim() === "" ? "errors.api.auth.credential_required" : ""
-    readonly property string passwordProblem: SignIn.password.length < 8 ? "login.placeholder.passwordRegister" : ""
-    readonly property string usernameProblem: {
-        const u = SignIn.username
-        return u.length < 3 || u.length > 32 || !/^[a-z0-9]+([._-]?[a-z0-9]+)*$/.test(u)
-               ? "errors.api.auth.username_invalid" : ""
-    }
-    readonly property string emailProblem: /^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(SignIn.email.trim()) ? "" : "errors.api.auth.email_invalid"
-    readonly property bool fieldsValid: registration
-                                        ? usernameProblem === "" && emailProblem === "" && passwordProblem === ""
-                                          && SignIn.displayName.length <= 64
-                                        : identifierProblem === "" && passwordProblem === ""
+    // Field objects in the order they are shown, by the names the form uses.
+    readonly property var fieldsInOrder: [["identifier", identifierField], ["username", usernameField],
+                                          ["displayName", displayNameField], ["email", emailField],
+                                          ["password", passwordField]]
 
+    // Never silent: when a rule stops the form, every field shows its error and the first
+    // one that breaks a rule takes the focus (and scrolls into view).
     function submit() {
         if (SignIn.busy)
             return
         touched = { identifier: true, password: true, username: true, email: true, displayName: true }
-        if (fieldsValid)
-            SignIn.requestSubmit()
+        if (!SignIn.canSubmit) {
+            const first = fieldsInOrder.find(entry => SignIn.fieldProblems[entry[0]] !== undefined)
+            if (first)
+                first[1].input.forceActiveFocus()
+            return
+        }
+        SignIn.requestSubmit()
     }
     function switchMode() {
         touched = ({})
@@ -68,6 +68,7 @@ Item {
 
     Flickable {
         id: flick
+        objectName: "signInFlick"
         anchors.fill: parent
         contentWidth: width
         contentHeight: Math.max(height, layout.implicitHeight + 2 * Theme.spacing.lg)
@@ -143,7 +144,7 @@ Item {
                         label: I18n.tr.t("login.field.identifier")
                         placeholder: I18n.tr.t("login.placeholder.identifier")
                         text: SignIn.identifier
-                        errorText: view.errorFor("identifier", view.identifierProblem)
+                        errorText: view.errorFor("identifier")
                         onTextEdited: text => SignIn.identifier = text
                         onFocusLeft: if (text !== "") view.touch("identifier")
                         onAccepted: passwordField.input.forceActiveFocus()
@@ -160,7 +161,7 @@ Item {
                         hint: I18n.tr.t("login.usernameHint")
                         maximumLength: 32
                         text: SignIn.username
-                        errorText: view.errorFor("username", view.usernameProblem)
+                        errorText: view.errorFor("username")
                         // The form lower-cases as typed; the field shows what it kept.
                         onTextEdited: text => SignIn.username = text
                         onFocusLeft: if (text !== "") view.touch("username")
@@ -176,6 +177,7 @@ Item {
                         placeholder: I18n.tr.t("login.placeholder.displayName")
                         maximumLength: 64
                         text: SignIn.displayName
+                        errorText: view.errorFor("displayName")
                         onTextEdited: text => SignIn.displayName = text
                         onAccepted: emailField.input.forceActiveFocus()
                     }
@@ -189,7 +191,7 @@ Item {
                         placeholder: I18n.tr.t("login.placeholder.email")
                         inputMethodHints: Qt.ImhEmailCharactersOnly
                         text: SignIn.email
-                        errorText: view.errorFor("email", view.emailProblem)
+                        errorText: view.errorFor("email")
                         onTextEdited: text => SignIn.email = text
                         onFocusLeft: if (text !== "") view.touch("email")
                         onAccepted: passwordField.input.forceActiveFocus()
@@ -203,7 +205,7 @@ Item {
                         placeholder: I18n.tr.t(view.registration ? "login.placeholder.passwordRegister" : "login.placeholder.passwordLogin")
                         echoMode: TextInput.Password
                         text: SignIn.password
-                        errorText: view.errorFor("password", view.passwordProblem)
+                        errorText: view.errorFor("password")
                         onTextEdited: text => SignIn.password = text
                         onFocusLeft: if (text !== "") view.touch("password")
                         onAccepted: view.submit()

@@ -42,6 +42,8 @@ Rectangle {
                 width: Math.min(implicitWidth, 190)
                 text: panel.name
                 color: Theme.textPrimary
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 elide: Text.ElideRight
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontSize.sm + 1

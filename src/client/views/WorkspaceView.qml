@@ -166,6 +166,8 @@ Item {
                         width: parent.width
                         text: I18n.tr.t("app.page.channelContent.noActiveChannel", { focus: WorkspacePage.focusText })
                         color: Theme.textSecondary
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         wrapMode: Text.Wrap
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontSize.sm + 1

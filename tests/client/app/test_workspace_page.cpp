@@ -3,6 +3,7 @@
 #include "client/api/rest_client.h"
 #include "client/app/voice_actions.h"
 #include "client/app/workspace_page.h"
+#include "client/i18n/localization_context.h"
 #include "client/i18n/translate.h"
 #include "client/realtime/hub_service.h"
 #include "client/state/channel_message_store.h"
@@ -10,6 +11,7 @@
 #include "client/state/friends_store.h"
 #include "client/state/hub_status_store.h"
 #include "client/state/notification_store.h"
+#include "client/state/settings_store.h"
 #include "client/state/social_navigation_store.h"
 #include "client/state/toast_store.h"
 #include "client/state/unread_store.h"
@@ -21,6 +23,7 @@
 
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace mirvane;
@@ -230,6 +233,25 @@ private slots:
         QCOMPARE(test::awaitTask(refused.page.sendServerInvite(s("s1"), s("u3"))), std::optional<bool>(false));
         QCOMPARE(refused.lastToast("type"), s("error"));
         QCOMPARE(refused.navigation.activeWorkspace(), s("server"));
+    }
+
+    void defaultFocusTextFollowsTheLanguage()
+    {
+        SettingsStore settings{nullptr};
+        i18n::LocalizationContext localization{&settings};
+        settings.setLocalePreference(s("en"));
+        Page p;
+        const QString key = s("app.page.serverFocusDefault");
+        QCOMPARE(p.page.focusText(), i18n::translateIn(i18n::Language::En, key));
+        QSignalSpy changed(&p.page, &WorkspacePage::focusTextChanged);
+        settings.setLocalePreference(s("tr"));
+        QCOMPARE(p.page.focusText(), i18n::translateIn(i18n::Language::Tr, key));
+        QCOMPARE(changed.count(), 1);
+        // A channel topic is the service's text and stays as it is.
+        p.openAtlas();
+        settings.setLocalePreference(s("en"));
+        QCOMPARE(p.page.focusText(), s("Plans"));
+        i18n::useSettingsStore(nullptr);
     }
 
     void derivedValues()

@@ -1,13 +1,16 @@
+#include "client/i18n/localization_context.h"
 #include "client/i18n/translate.h"
 #include "client/session/key_value_storage.h"
 #include "client/session/session_tokens.h"
 #include "client/state/auth_store.h"
+#include "client/state/settings_store.h"
 #include "client/state/sign_in_form.h"
 #include "client/api/recording_transport.h"
 #include "support/await_task.h"
 #include "support/test_tokens.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTest>
 
 Q_DECLARE_METATYPE(mirvane::ApiReply)
@@ -92,6 +95,8 @@ private slots:
         QTest::newRow("empty local") << "@b.co" << false;
         QTest::newRow("label starting with hyphen") << "a@-b.co" << false;
         QTest::newRow("space") << "a b@c.co" << false;
+        QTest::newRow("surrounding spaces") << " a@b.co " << true; // sent trimmed
+        QTest::newRow("only spaces") << "   " << false;
     }
     void emailRule()
     {
@@ -119,6 +124,81 @@ private slots:
         QVERIFY(f.form.canSubmit()); // optional
         f.form.setEmail(QStringLiteral("nope"));
         QVERIFY(!f.form.canSubmit());
+    }
+
+    // What the view shows under each field, and what gates submitting, is one rule.
+    void fieldProblemsNameTheBrokenRules_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QVariantMap>("problems");
+        const QString required = QStringLiteral("errors.api.auth.credential_required");
+        const QString shortPassword = QStringLiteral("login.placeholder.passwordRegister");
+        const QString badEmail = QStringLiteral("errors.api.auth.email_invalid");
+        QTest::newRow("login, all fine") << "login" << "ada " << "" << "12345678" << QVariantMap{};
+        QTest::newRow("login, blank identifier") << "login" << "  " << "" << "12345678"
+                                                 << QVariantMap{{"identifier", required}};
+        QTest::newRow("login, short password") << "login" << "ada" << "" << "1234567"
+                                               << QVariantMap{{"password", shortPassword}};
+        QTest::newRow("register, trailing space in email") << "register" << "" << "ada@example.com " << "12345678"
+                                                           << QVariantMap{};
+        QTest::newRow("register, host without a dot") << "register" << "" << "a@localhost" << "12345678" << QVariantMap{};
+        QTest::newRow("register, no host") << "register" << "" << "ada@" << ""
+                                           << QVariantMap{{"email", badEmail}, {"password", shortPassword}};
+    }
+    void fieldProblemsNameTheBrokenRules()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, identifier);
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(QVariantMap, problems);
+        Fixture f;
+        f.form.setMode(mode);
+        f.form.setUsername(QStringLiteral("ada"));
+        f.form.setIdentifier(identifier);
+        f.form.setEmail(email);
+        f.form.setPassword(password);
+        QCOMPARE(f.form.fieldProblems(), problems);
+        QCOMPARE(f.form.canSubmit(), problems.isEmpty());
+        if (mode == QLatin1String("register") || !problems.isEmpty())
+            return;
+        // What passes the rule goes out as judged.
+        f.rest.replies.insert(QStringLiteral("/auth/login"), ApiReply::failure(ApiError::noReply()));
+        QVERIFY(test::awaitTask(f.form.submit()));
+        const QJsonObject body = f.rest.requests.last().body->toObject();
+        QCOMPARE(body.value(QLatin1String("identifier")).toString(), identifier.trimmed());
+    }
+
+    void errorsFollowTheLanguage()
+    {
+        SettingsStore settings{nullptr};
+        i18n::LocalizationContext localization{&settings};
+        settings.setLocalePreference(QStringLiteral("en"));
+        Fixture f;
+        f.rest.replies.insert(QStringLiteral("/auth/login"),
+                              ApiReply::failure(ApiError::fromReply(401, R"({"code":"auth.invalid_credentials"})")));
+        f.rest.replies.insert(QStringLiteral("/legal/catalog"), ApiReply::failure(ApiError::noReply()));
+        f.form.setIdentifier(QStringLiteral("ada"));
+        f.form.setPassword(QStringLiteral("12345678"));
+        QVERIFY(test::awaitTask(f.form.submit()));
+        const auto in = [](i18n::Language language, const char *key) {
+            return i18n::translateIn(language, QString::fromLatin1(key));
+        };
+        QCOMPARE(f.form.error(), in(i18n::Language::En, "errors.api.auth.invalid_credentials"));
+        QSignalSpy errorChanged(&f.form, &SignInForm::errorChanged);
+        settings.setLocalePreference(QStringLiteral("tr"));
+        QCOMPARE(errorChanged.count(), 1);
+        QCOMPARE(f.form.error(), in(i18n::Language::Tr, "errors.api.auth.invalid_credentials"));
+
+        f.form.setMode(QStringLiteral("register"));
+        QTRY_VERIFY(!f.form.legalLoading());
+        QCOMPARE(f.form.legalError(), in(i18n::Language::Tr, "errors.common.network"));
+        settings.setLocalePreference(QStringLiteral("en"));
+        QCOMPARE(f.form.legalError(), in(i18n::Language::En, "errors.common.network"));
+        i18n::useSettingsStore(nullptr);
     }
 
     void switchingModeResetsAgreementsAndFillsIdentifier()

@@ -115,6 +115,21 @@ private slots:
         m_fixture.signIn.setPassword(QString());
         shoot(QStringLiteral("signin-login"));
 
+        // The edit menu of a field with its text selected.
+        m_fixture.signIn.setIdentifier(QStringLiteral("mira@example.com"));
+        QObject *identifier = signInView()->findChild<QObject *>(QStringLiteral("identifierField"));
+        QQuickItem *input = identifier->property("input").value<QQuickItem *>();
+        input->forceActiveFocus();
+        QMetaObject::invokeMethod(input, "selectAll");
+        QMetaObject::invokeMethod(identifier, "openEditMenu", Q_ARG(QVariant, 40), Q_ARG(QVariant, input->height()));
+        QObject *menu = identifier->property("editMenu").value<QObject *>();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        shoot(QStringLiteral("signin-edit-menu"));
+        QMetaObject::invokeMethod(menu, "close");
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        m_fixture.signIn.setIdentifier(QString());
+
         m_fixture.signIn.setMode(QStringLiteral("register"));
         m_fixture.signIn.setUsername(QStringLiteral("mira.k"));
         m_fixture.signIn.setDisplayName(QStringLiteral("Mira Kaya"));
@@ -123,6 +138,13 @@ private slots:
         QTRY_COMPARE(m_fixture.signIn.requiredDocuments().size(), 2);
         m_fixture.signIn.setAccepted(QStringLiteral("terms"), true);
         shoot(QStringLiteral("signin-register"));
+
+        // The smallest window: the form scrolls, and the focused field comes into view.
+        m_view->resize(900, 600);
+        QObject *password = signInView()->findChild<QObject *>(QStringLiteral("passwordField"));
+        password->property("input").value<QQuickItem *>()->forceActiveFocus();
+        shoot(QStringLiteral("signin-minimum"));
+        m_view->resize(1280, 800);
 
         m_fixture.signIn.showDocument(QStringLiteral("terms"));
         shoot(QStringLiteral("signin-document"));

@@ -101,9 +101,11 @@ public:
 class HubControlStub : public HubControl {
     Q_OBJECT
     Q_PROPERTY(int reconnects MEMBER reconnects NOTIFY reconnectsChanged)
+    Q_PROPERTY(bool reconnecting MEMBER reconnecting NOTIFY reconnectsChanged)
 public:
     HubControlStub(HubService &hub, HubStatusStore &status) : HubControl(hub, status), m_status(status) {}
     int reconnects = 0;
+    bool reconnecting = false;
     Q_INVOKABLE void reconnect()
     {
         ++reconnects;

@@ -28,6 +28,7 @@ Button {
 
     Accessible.role: Accessible.Button
     Accessible.name: shownText
+    Accessible.onPressAction: if (interactive) clicked()
 
     Keys.onReturnPressed: event => activate(event)
     Keys.onEnterPressed: event => activate(event)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Mirvane.Views
+import "Press.js" as Press
 
 // A compact pill for filters and tags. Checkable chips toggle; removable chips show a
 // close mark that emits removeRequested (Delete or Backspace does the same).
@@ -26,6 +27,8 @@ AbstractButton {
     Accessible.name: text
     Accessible.checkable: checkable
     Accessible.checked: checked
+    Accessible.onPressAction: Press.click(chip)
+    Accessible.onToggleAction: if (checkable) Press.click(chip)
 
     Keys.onReturnPressed: if (checkable) toggle(); else clicked()
     Keys.onEnterPressed: if (checkable) toggle(); else clicked()

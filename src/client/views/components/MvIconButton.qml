@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Mirvane.Views
+import "Press.js" as Press
 
 // A square icon-only button. label is both its accessible name and its tooltip, so
 // every icon button says what it does.
@@ -24,6 +25,8 @@ AbstractButton {
     Accessible.name: label
     Accessible.checkable: checkable
     Accessible.checked: checked
+    Accessible.onPressAction: Press.click(control)
+    Accessible.onToggleAction: if (checkable) Press.click(control)
 
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Mirvane.Views
+import "Press.js" as Press
 
 // One menu row: optional icon, text, and a check mark when checkable. Destructive items are red.
 MenuItem {
@@ -19,6 +20,8 @@ MenuItem {
     hoverEnabled: true
     Accessible.role: Accessible.MenuItem
     Accessible.name: text
+    // A click triggers the item, which closes the menu.
+    Accessible.onPressAction: Press.click(item)
 
     readonly property color ink: !enabled ? Theme.textDisabled
                                  : destructive ? (highlighted ? Theme.textOnAccent : Theme.dangerText)

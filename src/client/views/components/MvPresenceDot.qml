@@ -19,7 +19,8 @@ Rectangle {
     radius: width / 2
     color: ringColor
 
-    Accessible.role: Accessible.Indicator
+    // Read as the status text it stands for (the AT-SPI bridge has no role for an indicator).
+    Accessible.role: Accessible.StaticText
     Accessible.name: label
 
     Rectangle {

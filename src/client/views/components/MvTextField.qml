@@ -4,6 +4,8 @@ import Mirvane.Views
 
 // A labelled single-line text field with an inline error under it.
 // The error text replaces the hint and turns the border red; screen readers get it as the description.
+// A right click, the Menu key or Shift+F10 opens the edit menu (cut, copy, paste, select all).
+// Taking the focus scrolls the whole field into view when it sits in a Flickable.
 FocusScope {
     id: field
 
@@ -19,6 +21,8 @@ FocusScope {
     property alias validator: input.validator
     readonly property alias input: input
     readonly property bool hasError: errorText !== ""
+    // The edit menu, made when first opened (most fields never need one).
+    property MvTextEditMenu editMenu: null
 
     signal accepted()
     // The user changed the text (not a binding or a script).
@@ -29,6 +33,36 @@ FocusScope {
     implicitWidth: 280
     implicitHeight: column.implicitHeight
     activeFocusOnTab: false
+
+    // x, y in the input's coordinates; without them the menu opens at the cursor.
+    function openEditMenu(x, y) {
+        if (!editMenu)
+            editMenu = editMenuComponent.createObject(input)
+        editMenu.openAt(x, y)
+    }
+    Component {
+        id: editMenuComponent
+        MvTextEditMenu {
+            objectName: "editMenu"
+            target: input
+        }
+    }
+
+    // The nearest Flickable around the field shows all of it: label, input and error.
+    function revealInFlickable() {
+        let flick = null
+        for (let up = field.parent; up && !flick; up = up.parent)
+            flick = up as Flickable
+        if (!flick)
+            return
+        const top = field.mapToItem(flick.contentItem, 0, 0).y - Theme.spacing.md
+        const bottom = top + field.height + 2 * Theme.spacing.md
+        const maxY = Math.max(0, flick.contentHeight - flick.height)
+        if (top < flick.contentY)
+            flick.contentY = Math.max(0, top)
+        else if (bottom > flick.contentY + flick.height)
+            flick.contentY = Math.min(maxY, bottom - flick.height)
+    }
 
     Column {
         id: column
@@ -66,7 +100,29 @@ FocusScope {
             Accessible.description: field.hasError ? field.errorText : field.hint
             onAccepted: field.accepted()
             onTextEdited: field.textEdited(text)
-            onActiveFocusChanged: if (!activeFocus) field.focusLeft()
+            onActiveFocusChanged: {
+                if (activeFocus)
+                    Qt.callLater(field.revealInFlickable)
+                else if (!field.editMenu || !field.editMenu.visible)
+                    field.focusLeft()
+            }
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+                    event.accepted = true
+                    field.openEditMenu()
+                }
+            }
+
+            MouseArea {
+                objectName: "editMenuArea"
+                anchors.fill: parent
+                acceptedButtons: Qt.RightButton
+                cursorShape: Qt.IBeamCursor
+                onClicked: mouse => {
+                    input.forceActiveFocus()
+                    field.openEditMenu(mouse.x, mouse.y)
+                }
+            }
 
             background: Rectangle {
                 radius: Theme.radius.md

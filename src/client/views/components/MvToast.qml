@@ -59,6 +59,8 @@ FocusScope {
             anchors { left: glyph.right; leftMargin: Theme.spacing.md; right: parent.right; rightMargin: Theme.spacing.md
                       verticalCenter: parent.verticalCenter }
             text: toast.text
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             wrapMode: Text.Wrap
         }
         MouseArea {

@@ -42,6 +42,8 @@ Item {
         }
 
         function init() {
+            window.width = 1280
+            window.height = 1000
             signOut()
             Fixture.setLanguage("en")
             SignIn.mode = "login"
@@ -130,6 +132,110 @@ Item {
             tryCompare(SignIn, "error", "The username or password is incorrect.")
             compare(Fixture.calls(), ["POST /auth/login"])
             verify(findChild(signInView(), "formError").visible)
+            // The shown text follows a language switch.
+            Fixture.setLanguage("tr")
+            compare(findChild(signInView(), "formErrorText").text, "Kullanıcı adı veya şifre hatalı.")
+            Fixture.setLanguage("en")
+            compare(findChild(signInView(), "formErrorText").text, "The username or password is incorrect.")
+        }
+
+        // The view asks the form's own rules: what passes them is sent, what does not shows
+        // the field's error and takes the focus; Submit never does nothing.
+        function test_submit_follows_the_form_rules_data() {
+            return [
+                { tag: "email with a trailing space", email: "mira@example.com ", sent: true },
+                { tag: "email without a dot in the host", email: "mira@localhost", sent: true },
+                { tag: "email without a host", email: "mira@ ", sent: false },
+            ]
+        }
+        function test_submit_follows_the_form_rules(data) {
+            SignIn.mode = "register"
+            tryVerify(() => findChild(signInView(), "legalDocument_privacy") !== null)
+            typeInto("usernameField", "mira")
+            typeInto("emailField", data.email)
+            typeInto("passwordField", "long enough")
+            mouseClick(findChild(findChild(signInView(), "legalDocument_terms"), "legalTick"))
+            mouseClick(findChild(findChild(signInView(), "legalDocument_privacy"), "legalTick"))
+            Fixture.clearCalls()
+            clickNamed(signInView(), "submitButton")
+            if (data.sent) {
+                tryCompare(SignIn, "error", "Something went wrong.")
+                compare(Fixture.calls(), ["POST /auth/register"])
+                compare(field("emailField").errorText, "")
+            } else {
+                compare(Fixture.calls(), [])
+                compare(field("emailField").errorText, "Enter a valid email address.")
+                verify(field("emailField").input.activeFocus)
+            }
+        }
+
+        function test_text_fields_have_an_edit_menu_in_both_languages_data() {
+            return [
+                { tag: "en", language: "en", texts: ["Cut", "Copy", "Paste", "Select all"] },
+                { tag: "tr", language: "tr", texts: ["Kes", "Kopyala", "Yapıştır", "Tümünü seç"] },
+            ]
+        }
+        function test_text_fields_have_an_edit_menu_in_both_languages(data) {
+            Fixture.setLanguage(data.language)
+            typeInto("identifierField", "mira")
+            const input = field("identifierField").input
+            input.selectAll()
+            mouseClick(input, 10, input.height / 2, Qt.RightButton)
+            const menu = field("identifierField").editMenu
+            verify(menu)
+            tryCompare(menu, "opened", true)
+            const names = ["menuCut", "menuCopy", "menuPaste", "menuSelectAll"]
+            for (let i = 0; i < names.length; ++i)
+                compare(findChild(menu.contentItem, names[i]).text, data.texts[i])
+            verify(findChild(menu.contentItem, "menuCut").enabled)
+            mouseClick(findChild(menu.contentItem, "menuCut"))
+            tryCompare(menu, "visible", false)
+            compare(input.text, "")
+            compare(SignIn.identifier, "")
+            verify(input.activeFocus) // the focus went back to the field
+
+            // From the keyboard: Shift+F10 opens it at the cursor; the cut text pastes back.
+            keyClick(Qt.Key_F10, Qt.ShiftModifier)
+            tryCompare(menu, "opened", true)
+            verify(!findChild(menu.contentItem, "menuCut").enabled) // nothing selected
+            mouseClick(findChild(menu.contentItem, "menuPaste"))
+            tryCompare(menu, "visible", false)
+            compare(input.text, "mira")
+            compare(SignIn.identifier, "mira")
+            compare(field("identifierField").errorText, "") // opening the menu did not count as leaving
+
+            // A password is never cut or copied.
+            typeInto("passwordField", "secret words")
+            const password = field("passwordField").input
+            password.selectAll()
+            mouseClick(password, 10, password.height / 2, Qt.RightButton)
+            const passwordMenu = field("passwordField").editMenu
+            tryCompare(passwordMenu, "opened", true)
+            verify(!findChild(passwordMenu.contentItem, "menuCut").enabled)
+            verify(!findChild(passwordMenu.contentItem, "menuCopy").enabled)
+            verify(findChild(passwordMenu.contentItem, "menuSelectAll").enabled)
+            passwordMenu.close()
+            tryCompare(passwordMenu, "visible", false)
+        }
+
+        // At the smallest window the registration form scrolls; a field taking the focus
+        // comes into view whole.
+        function test_focused_field_scrolls_into_view_at_the_minimum_height() {
+            window.width = 900
+            window.height = 600
+            SignIn.mode = "register"
+            tryVerify(() => findChild(signInView(), "legalDocument_privacy") !== null)
+            const flick = findChild(signInView(), "signInFlick")
+            tryVerify(() => flick.contentHeight > flick.height)
+            flick.contentY = 0
+            for (const name of ["passwordField", "usernameField", "emailField"]) {
+                field(name).input.forceActiveFocus()
+                const f = field(name)
+                tryVerify(() => {
+                    const top = f.mapToItem(flick, 0, 0).y
+                    return top >= 0 && top + f.height <= flick.height
+                }, 2000, name)
+            }
         }
 
         function test_agreements_gate_registration() {

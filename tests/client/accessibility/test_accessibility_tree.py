@@ -1,0 +1,235 @@
+#!/usr/bin/python3
+"""The real program as a screen reader sees it: its accessibility tree read and driven over
+AT-SPI on a virtual display. Every named node has a role, every push button offers Press,
+and pressing does what a click does: "Create an account" switches the sign-in mode, and,
+signed in by a handoff link against the development service, a server button and a channel
+row take the selection.
+
+Run inside a display and a D-Bus session with an unlocked keyring (tests/support/with-xvfb.sh
+and with-keyring.sh); MIRVANE_BUILD_DIR names the build folder."""
+
+import json
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+BUILD = os.environ.get("MIRVANE_BUILD_DIR", os.path.join(os.path.dirname(__file__), "../../../build"))
+PROGRAM = os.environ.get("MIRVANE_PROGRAM", os.path.join(BUILD, "mirvane"))
+SERVICE = os.path.join(BUILD, "mirvane-devservice")
+
+
+def wait_for(what, timeout=20.0, step=0.1):
+    """Polls what() until it gives something true; returns that, or None on timeout."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            found = what()
+        except gi.repository.GLib.Error:
+            found = None  # the tree changed under us; ask again
+        if found:
+            return found
+        time.sleep(step)
+    return None
+
+
+def walk(node, depth=0):
+    """Every node under node (itself included), depth first."""
+    if node is None or depth > 60:
+        return
+    yield node
+    for i in range(node.get_child_count()):
+        yield from walk(node.get_child_at_index(i), depth + 1)
+
+
+def actions(node):
+    iface = node.get_action_iface()
+    if iface is None:
+        return []
+    return [iface.get_action_name(i) for i in range(iface.get_n_actions())]
+
+
+def press(node):
+    iface = node.get_action_iface()
+    names = actions(node)
+    assert "Press" in names, f"{node.get_name()!r} offers {names}"
+    iface.do_action(names.index("Press"))
+
+
+def states(node):
+    return node.get_state_set()
+
+
+def is_showing(node):
+    return states(node).contains(Atspi.StateType.SHOWING)
+
+
+def is_selected(node):
+    return states(node).contains(Atspi.StateType.SELECTED)
+
+
+class Program:
+    """build/mirvane in English, its own process group, accessibility always on."""
+
+    def __init__(self, *arguments, service_url=None):
+        config = os.environ["XDG_CONFIG_HOME"]
+        os.makedirs(os.path.join(config, "mirvane"), exist_ok=True)
+        settings = {"state": {"localePreference": "en"}, "version": 0}
+        with open(os.path.join(config, "mirvane", "storage.json"), "w") as storage:
+            json.dump({"mirvane-settings": json.dumps(settings)}, storage)
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+                   QT_QUICK_BACKEND="software", QT_QPA_PLATFORM="xcb")
+        if service_url:
+            env.update(MIRVANE_SERVICE_URL=service_url, MIRVANE_WEBSITE_URL=service_url)
+        self.log = tempfile.TemporaryFile()
+        self.process = subprocess.Popen([PROGRAM, *arguments], env=env, stdout=subprocess.DEVNULL,
+                                        stderr=self.log, start_new_session=True)
+
+    def application(self):
+        def find():
+            desktop = Atspi.get_desktop(0)
+            for i in range(desktop.get_child_count()):
+                app = desktop.get_child_at_index(i)
+                if app is not None and app.get_process_id() == self.process.pid:
+                    return app
+            return None
+        app = wait_for(find)
+        assert app is not None, "the program did not appear on the accessibility bus"
+        return app
+
+    def stop(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait(5)
+        self.log.close()
+
+
+class AccessibilityTree(unittest.TestCase):
+    bus = None
+
+    @classmethod
+    def setUpClass(cls):
+        # The accessibility bus of this D-Bus session; the registry comes with it.
+        cls.bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        time.sleep(0.5)
+        Atspi.init()
+
+    @classmethod
+    def tearDownClass(cls):
+        os.killpg(cls.bus.pid, signal.SIGTERM)
+        cls.bus.wait(5)
+
+    def check_roles_and_actions(self, app):
+        """Named nodes have a role; push buttons offer Press."""
+        problems = []
+        for node in walk(app):
+            role = node.get_role_name()
+            name = node.get_name()
+            if name and role in ("invalid", "unknown"):
+                problems.append(f"{name!r} has no role")
+            if role == "push button" and is_showing(node) and "Press" not in actions(node):
+                problems.append(f"push button {name!r} offers {actions(node)}")
+            if role == "push button" and not name and is_showing(node):
+                problems.append("a push button without a name")
+        self.assertEqual(problems, [])
+
+    def find(self, app, role, name=None, showing=True):
+        for node in walk(app):
+            if node.get_role_name() == role and (name is None or node.get_name() == name) \
+                    and (not showing or is_showing(node)):
+                return node
+        return None
+
+    def test_sign_in_mode_switches_through_press(self):
+        program = Program()
+        try:
+            app = program.application()
+            heading = wait_for(lambda: self.find(app, "heading", "Sign in to Mirvane"))
+            self.assertIsNotNone(heading, "the sign-in view did not appear")
+            self.check_roles_and_actions(app)
+            switch = self.find(app, "push button", "Create an account")
+            self.assertIsNotNone(switch)
+            press(switch)
+            self.assertTrue(wait_for(lambda: self.find(app, "heading", "Create your account"), timeout=5),
+                            "pressing did not switch to registration")
+            # And back, through the button that now reads "Sign in".
+            press(wait_for(lambda: self.find(app, "push button", "Sign in")))
+            self.assertTrue(wait_for(lambda: self.find(app, "heading", "Sign in to Mirvane"), timeout=5))
+        finally:
+            program.stop()
+
+    def test_server_and_channel_selection_through_press(self):
+        service_log = tempfile.NamedTemporaryFile("w+")
+        service = subprocess.Popen([SERVICE, "--seed", "demo", "--port", "0", "--print-handoff", "mira"],
+                                   stdout=subprocess.PIPE, stderr=service_log, text=True, start_new_session=True)
+        program = None
+        try:
+            link = service.stdout.readline().strip()
+            self.assertTrue(link.startswith("mirvane://auth?code="), link)
+
+            def listening():
+                with open(service_log.name) as log:
+                    match = re.search(r"listening on (http://\S+)", log.read())
+                return match.group(1) if match else None
+            url = wait_for(listening, timeout=15)
+            self.assertIsNotNone(url)
+            program = Program(link, service_url=url)
+            app = program.application()
+
+            def servers():
+                dock = self.find(app, "list", "Servers")
+                buttons = [n for n in walk(dock) if n.get_role_name() == "push button"] if dock else []
+                return buttons if len(buttons) >= 2 and any(is_selected(b) for b in buttons) else None
+            buttons = wait_for(servers, timeout=30)
+            self.assertIsNotNone(buttons, "the server rail did not fill")
+            self.check_roles_and_actions(app)
+
+            target = next(b for b in buttons if not is_selected(b))
+            before = next(b for b in buttons if is_selected(b))
+            press(target)
+            self.assertTrue(wait_for(lambda: is_selected(target) and not is_selected(before), timeout=10),
+                            "pressing a server button did not select it")
+            name = target.get_name()
+            self.assertTrue(wait_for(lambda: self.find(app, "heading", name), timeout=10),
+                            "the channel list did not show the pressed server")
+
+            # The channel rows: selectable push buttons in a list other than the server dock.
+            def channel_rows():
+                rows = [n for lst in walk(app) if lst.get_role_name() == "list" and lst.get_name() != "Servers"
+                        for n in walk(lst) if n.get_role_name() == "push button" and is_showing(n)
+                        and states(n).contains(Atspi.StateType.SELECTABLE)]
+                return rows if len(rows) >= 2 else None
+            rows = wait_for(channel_rows, timeout=15)
+            self.assertIsNotNone(rows, "no channel rows to press")
+            row = next(r for r in rows if not is_selected(r))
+            press(row)
+            self.assertTrue(wait_for(lambda: is_selected(row), timeout=10), "pressing a channel row did not select it")
+            self.assertEqual([r.get_name() for r in rows if is_selected(r)], [row.get_name()])
+        finally:
+            if program:
+                program.stop()
+            os.killpg(service.pid, signal.SIGTERM)
+            service.wait(5)
+            service.stdout.close()
+            service_log.close()
+
+
+if __name__ == "__main__":
+    result = unittest.main(exit=False, verbosity=2).result
+    passed = result.testsRun - len(result.failures) - len(result.errors)
+    print(f"{passed} passed, {len(result.failures) + len(result.errors)} failed")
+    sys.exit(0 if result.wasSuccessful() else 1)
