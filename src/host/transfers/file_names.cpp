@@ -1,5 +1,6 @@
 #include "host/transfers/file_names.h"
 
+#include <QList>
 #include <QStringDecoder>
 
 namespace mirvane::host {
@@ -48,7 +49,7 @@ QString sanitizeFileName(const QString &name)
 {
     // Work on code points so that characters outside the basic plane stay whole.
     QList<char32_t> chars;
-    for (char32_t c : name.trimmed().toUcs4()) {
+    for (uint c : name.trimmed().toUcs4()) {
         if (isControl(c))
             continue;
         chars.append(isReplaced(c) ? char32_t('_') : c);
