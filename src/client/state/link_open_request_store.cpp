@@ -1,6 +1,7 @@
 #include "client/state/link_open_request_store.h"
 
 #include "client/chat/links.h"
+#include "client/chat/message_content.h"
 
 namespace mirvane {
 
@@ -19,6 +20,14 @@ bool LinkOpenRequestStore::requestLinkOpen(const QString &url, const QString &ti
     };
     emit pendingLinkChanged();
     return true;
+}
+
+bool LinkOpenRequestStore::requestFromContentHref(const QString &href)
+{
+    const content::Activation activation = content::activationOf(href);
+    if (activation.kind != content::Activation::Kind::Link)
+        return false;
+    return requestLinkOpen(activation.url, activation.url);
 }
 
 void LinkOpenRequestStore::clearPendingLink()

@@ -21,6 +21,9 @@ public:
     // A blank title is stored as null.
     Q_INVOKABLE bool requestLinkOpen(const QString &url, const QString &title = {});
     Q_INVOKABLE void clearPendingLink();
+    // A link clicked in rendered message content (its href): the link text is the title.
+    // Mention hrefs and anything else are not links (false).
+    Q_INVOKABLE bool requestFromContentHref(const QString &href);
 
 signals:
     void pendingLinkChanged();

@@ -1,6 +1,7 @@
 #include "client/state/message_list_model.h"
 
 #include "client/api/json_read.h"
+#include "client/chat/link_preview_card.h"
 #include "client/chat/message_text.h"
 #include "client/chat/reactions.h"
 #include "client/i18n/formatting.h"
@@ -250,7 +251,12 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
         return reactionsOf(*message);
     case LinkPreviewRole: {
         const QJsonValue preview = message->value(u"linkPreview");
-        return preview.isObject() ? QVariant(preview.toObject().toVariantMap()) : QVariant::fromValue(nullptr);
+        if (!preview.isObject())
+            return QVariant::fromValue(nullptr);
+        const LinkPreviewCard card = linkPreviewCard(preview.toObject(), QString(), false);
+        return QVariantMap{{QStringLiteral("siteLine"), card.siteLine}, {QStringLiteral("title"), card.title},
+                           {QStringLiteral("description"), card.description}, {QStringLiteral("url"), card.url},
+                           {QStringLiteral("imageUrl"), card.imageUrl}};
     }
     default:
         return {};

@@ -40,7 +40,7 @@ public:
         ReplyRole,       // {authorDisplayName, authorAvatarUrl, preview, isDeleted} or null
         AttachmentsRole, // list of {id, fileName, sizeText, isImage, contentType, url}
         ReactionsRole,   // the visible entries, each with its `name`
-        LinkPreviewRole, // the record or null
+        LinkPreviewRole, // the card's lines {siteLine, title, description, url, imageUrl} or null
     };
 
     explicit MessageListModel(MessageLists *lists, QObject *parent = nullptr);

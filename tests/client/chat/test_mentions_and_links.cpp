@@ -1,3 +1,4 @@
+#include "client/chat/link_preview_card.h"
 #include "client/chat/links.h"
 #include "client/chat/mention_text_state.h"
 #include "client/chat/mention_tokens.h"
@@ -254,6 +255,30 @@ private slots:
         QCOMPARE(content::activationOf(QStringLiteral("javascript:alert(1)")).kind, content::Activation::Kind::None);
     }
 
+    void previewCardLines_data()
+    {
+        QTest::addColumn<QJsonObject>("preview");
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<QStringList>("lines"); // site, title, description
+        QTest::newRow("full") << QJsonObject{{"url", "https://www.a.io/x"}, {"siteName", "A"}, {"title", "T"},
+                                             {"description", "D"}}
+                              << false << QStringList{"A", "T", "D"};
+        QTest::newRow("host when no site") << QJsonObject{{"url", "https://www.a.io/x"}, {"description", "  "}} << false
+                                           << QStringList{"a.io", "a.io", ""};
+        QTest::newRow("nothing known") << QJsonObject{{"url", "x"}} << false
+                                       << QStringList{"Harici bağlantı", "Harici bağlantı", ""};
+        QTest::newRow("loading") << QJsonObject{{"url", "https://a.io"}, {"title", "T"}} << true
+                                 << QStringList{"a.io", "Bağlantı önizlemesi hazırlanıyor", "Sayfa bilgileri yükleniyor..."};
+    }
+    void previewCardLines()
+    {
+        QFETCH(QJsonObject, preview);
+        QFETCH(bool, loading);
+        QFETCH(QStringList, lines);
+        const LinkPreviewCard card = linkPreviewCard(preview, QString(), loading);
+        QCOMPARE((QStringList{card.siteLine, card.title, card.description}), lines);
+    }
+
     void linkOpenRequests()
     {
         LinkOpenRequestStore store;
@@ -270,6 +295,13 @@ private slots:
         store.clearPendingLink();
         QVERIFY(!store.hasPendingLink());
         QCOMPARE(changed.count(), 3);
+
+        // Clicks in rendered content: links only, never mentions.
+        const QString rich = content::toRichText(content::render(u(ada) + u" https://a.io/x", directory()));
+        QVERIFY(!store.requestFromContentHref(u"mention:user:" + ada));
+        QVERIFY(rich.contains(u"href=\"https://a.io/x\""));
+        QVERIFY(store.requestFromContentHref(QStringLiteral("https://a.io/x")));
+        QCOMPARE(store.pendingLink().value("title").toString(), QStringLiteral("https://a.io/x"));
     }
 };
 
