@@ -1,6 +1,7 @@
 #include "client/chat/message_actions.h"
 #include "client/chat/reaction_actions.h"
 #include "client/chat/reaction_details.h"
+#include "client/chat/draft_link_preview.h"
 #include "client/chat/emoji_picker_model.h"
 #include "client/host/host_protocol.h"
 #include "client/i18n/translate.h"
@@ -291,6 +292,46 @@ private slots:
         f.rest.answer(3, ApiReply::success(QJsonValue(QJsonValue::Undefined)));
         QCOMPARE(f.reactionKeys(), QStringList{});
         QVERIFY(!details.isOpen());
+    }
+
+    void draftPreviewIsDebouncedAndStaysDismissed()
+    {
+        ScriptedTransport rest;
+        DraftLinkPreview draft(rest);
+        draft.setDraft(QStringLiteral("see https://a.io"));
+        draft.setDraft(QStringLiteral("see https://b.io")); // within 350 ms: only b is resolved
+        QTRY_COMPARE(rest.requests.size(), 1);
+        QCOMPARE(rest.requests.at(0)->request.body->toObject().value("url").toString(), QStringLiteral("https://b.io"));
+        QVERIFY(draft.loading());
+        QVERIFY(draft.showsCard());
+
+        // A newer address while the request runs: its answer is ignored.
+        draft.setDraft(QStringLiteral("see https://c.io"));
+        QVERIFY(rest.requests.at(0)->request.cancel->isCancelled());
+        rest.answerJson(0, QJsonObject{{"url", "https://b.io"}, {"title", "B"}});
+        QVERIFY(!draft.preview());
+        QTRY_COMPARE(rest.requests.size(), 2);
+        rest.answerJson(1, QJsonObject{{"url", "https://c.io"}, {"title", "C"}});
+        QCOMPARE(draft.preview()->value("title").toString(), QStringLiteral("C"));
+
+        // Dismissed: editing elsewhere keeps it away; removing the link and pasting it again brings it back.
+        draft.dismiss();
+        QVERIFY(!draft.showsCard());
+        draft.setDraft(QStringLiteral("see https://c.io and more"));
+        draft.setDraft(QStringLiteral("https://d.io then https://c.io"));
+        draft.setDraft(QStringLiteral("see https://c.io again"));
+        QTest::qWait(DraftLinkPreview::debounceMs + 100);
+        QCOMPARE(rest.requests.size(), 3); // d.io only
+        QVERIFY(draft.suppressed());
+        draft.setDraft(QStringLiteral("no link"));
+        draft.setDraft(QStringLiteral("https://c.io"));
+        QTRY_COMPARE(rest.requests.size(), 4);
+        QVERIFY(!draft.suppressed());
+
+        // Slash-command mode asks for nothing.
+        draft.setDraft(QStringLiteral("/cmd https://e.io"), true);
+        QTest::qWait(DraftLinkPreview::debounceMs + 100);
+        QCOMPARE(rest.requests.size(), 4);
     }
 
     void pickerLoadsCustomEmojiOncePerSource()
