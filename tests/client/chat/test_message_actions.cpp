@@ -321,17 +321,18 @@ private slots:
         draft.setDraft(QStringLiteral("https://d.io then https://c.io"));
         draft.setDraft(QStringLiteral("see https://c.io again"));
         QTest::qWait(DraftLinkPreview::debounceMs + 100);
-        QCOMPARE(rest.requests.size(), 3); // d.io only
+        QCOMPARE(rest.requests.size(), 2); // d.io was replaced within 350 ms; c.io stays suppressed
         QVERIFY(draft.suppressed());
         draft.setDraft(QStringLiteral("no link"));
         draft.setDraft(QStringLiteral("https://c.io"));
-        QTRY_COMPARE(rest.requests.size(), 4);
+        QTRY_COMPARE(rest.requests.size(), 3);
         QVERIFY(!draft.suppressed());
 
-        // Slash-command mode asks for nothing.
+        // Slash-command mode asks for nothing and drops what runs.
         draft.setDraft(QStringLiteral("/cmd https://e.io"), true);
+        QVERIFY(rest.requests.at(2)->request.cancel->isCancelled());
         QTest::qWait(DraftLinkPreview::debounceMs + 100);
-        QCOMPARE(rest.requests.size(), 4);
+        QCOMPARE(rest.requests.size(), 3);
     }
 
     void pickerLoadsCustomEmojiOncePerSource()
