@@ -1,4 +1,6 @@
 #pragma once
+#include "client/state/message_list_model.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -11,7 +13,6 @@
 namespace mirvane {
 
 class ChannelMessageStore;
-class MessageListModel;
 class ReadPositionReporter;
 class RestTransport;
 class UnreadStore;
