@@ -3,7 +3,9 @@
 // in order and answered one by one (or automatically from a table by path).
 #include "client/api/rest_transport.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QJsonDocument>
 #include <QList>
@@ -17,6 +19,7 @@ public:
     struct Pending {
         ApiRequest request;
         std::optional<ApiReply> reply;
+        bool delivered = false;
     };
 
     // Answered at once when the method and path ("GET /channels/c/messages") are listed.
@@ -32,14 +35,21 @@ public:
             co_return automatic.value(key);
         while (!pending->reply)
             co_await qCoro(this, &ScriptedTransport::answered);
+        pending->delivered = true;
         co_return *pending->reply;
     }
 
-    // Answers request `index` (in order of arrival).
+    // Answers request `index` (in order of arrival) and returns once its caller has it.
     void answer(qsizetype index, ApiReply reply)
     {
-        requests.at(index)->reply = std::move(reply);
+        const auto pending = requests.at(index);
+        pending->reply = std::move(reply);
         emit answered();
+        QDeadlineTimer deadline(2000);
+        while (!pending->delivered && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // The caller's own continuation after the reply runs in the same pass.
+        QCoreApplication::processEvents();
     }
     void answerJson(qsizetype index, const QJsonValue &body) { answer(index, ApiReply::success(body)); }
     void fail(qsizetype index, int status, const QByteArray &body = {})

@@ -41,9 +41,9 @@ QStringList describe(const QList<content::ContentPart> &parts)
     QStringList out;
     for (const content::ContentPart &part : parts) {
         switch (part.kind) {
-        case content::ContentPart::Kind::Text: out << u"T:" + part.text; break;
-        case content::ContentPart::Kind::Link: out << u"L:" + part.text; break;
-        case content::ContentPart::Kind::Mention: out << u"M:" + part.text; break;
+        case content::ContentPart::Kind::Text: out << QStringLiteral("T:") + part.text; break;
+        case content::ContentPart::Kind::Link: out << QStringLiteral("L:") + part.text; break;
+        case content::ContentPart::Kind::Mention: out << QStringLiteral("M:") + part.text; break;
         }
     }
     return out;
@@ -53,7 +53,7 @@ QStringList describe(const QList<links::TextPart> &parts)
 {
     QStringList out;
     for (const links::TextPart &part : parts)
-        out << (part.kind == links::TextPart::Kind::Link ? u"L:" : u"T:") + part.text;
+        out << QString(part.kind == links::TextPart::Kind::Link ? QStringLiteral("L:") : QStringLiteral("T:")) + part.text;
     return out;
 }
 
@@ -67,23 +67,23 @@ private slots:
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("display");
         QTest::addColumn<int>("spans");
-        QTest::newRow("user") << u"hi " + u(ada) + u"!" << QStringLiteral("hi @Ada!") << 1;
+        QTest::newRow("user") << QStringLiteral("hi ") + u(ada) + QStringLiteral("!") << QStringLiteral("hi @Ada!") << 1;
         QTest::newRow("upper-case id") << u(bora) << QStringLiteral("@Bora <b>") << 1;
-        QTest::newRow("role") << r(staff) + u" meet" << QStringLiteral("@Staff meet") << 1;
+        QTest::newRow("role") << r(staff) + QStringLiteral(" meet") << QStringLiteral("@Staff meet") << 1;
         QTest::newRow("unknown role") << r(gone) << QStringLiteral("@role") << 1;
         QTest::newRow("unknown user") << u(gone) << QStringLiteral("@mention") << 1;
         QTest::newRow("adjacent") << u(ada) + r(staff) << QStringLiteral("@Ada@Staff") << 2;
-        QTest::newRow("35-character id") << u"<@" + ada.left(35) + u">" << u"<@" + ada.left(35) + u">" << 0;
-        QTest::newRow("37-character id") << u"<@" + ada + u"0>" << u"<@" + ada + u"0>" << 0;
-        QTest::newRow("not hexadecimal") << u"<@" + QString(ada).replace(0, 1, u'g') + u">"
-                                         << u"<@" + QString(ada).replace(0, 1, u'g') + u">" << 0;
-        QTest::newRow("unclosed") << u"<@" + ada << u"<@" + ada << 0;
-        QTest::newRow("double ampersand") << u"<@&&" + staff + u">" << u"<@&&" + staff + u">" << 0;
-        QTest::newRow("space inside") << u"<@ " + ada + u">" << u"<@ " + ada + u">" << 0;
-        QTest::newRow("token inside a broken one") << u"<@<@" + ada + u">" << QStringLiteral("<@@Ada") << 1;
+        QTest::newRow("35-character id") << QStringLiteral("<@") + ada.left(35) + QStringLiteral(">") << QStringLiteral("<@") + ada.left(35) + QStringLiteral(">") << 0;
+        QTest::newRow("37-character id") << QStringLiteral("<@") + ada + QStringLiteral("0>") << QStringLiteral("<@") + ada + QStringLiteral("0>") << 0;
+        QTest::newRow("not hexadecimal") << QStringLiteral("<@") + QString(ada).replace(0, 1, u'g') + QStringLiteral(">")
+                                         << QStringLiteral("<@") + QString(ada).replace(0, 1, u'g') + QStringLiteral(">") << 0;
+        QTest::newRow("unclosed") << QStringLiteral("<@") + ada << QStringLiteral("<@") + ada << 0;
+        QTest::newRow("double ampersand") << QStringLiteral("<@&&") + staff + QStringLiteral(">") << QStringLiteral("<@&&") + staff + QStringLiteral(">") << 0;
+        QTest::newRow("space inside") << QStringLiteral("<@ ") + ada + QStringLiteral(">") << QStringLiteral("<@ ") + ada + QStringLiteral(">") << 0;
+        QTest::newRow("token inside a broken one") << QStringLiteral("<@<@") + ada + QStringLiteral(">") << QStringLiteral("<@@Ada") << 1;
         QTest::newRow("empty") << QString() << QString() << 0;
         QTest::newRow("surrogates around")
-            << u"\U0001F600" + u(ada) + u"\U0001F600" << u"\U0001F600@Ada\U0001F600" << 1;
+            << QStringLiteral("\U0001F600") + u(ada) + QStringLiteral("\U0001F600") << QStringLiteral("\U0001F600@Ada\U0001F600") << 1;
     }
     void decodeAndEncode()
     {
@@ -105,7 +105,7 @@ private slots:
         const mentions::MentionSpan first{ada, MentionType::User, QStringLiteral("Ada"), 0, 4};
         const mentions::MentionSpan overlapping{staff, MentionType::Role, QStringLiteral("Staff"), 2, 6};
         const mentions::MentionSpan pastEnd{staff, MentionType::Role, QStringLiteral("Staff"), 9, 40};
-        QCOMPARE(mentions::encode(text, {overlapping, first, pastEnd}), u(ada) + u" and @Staff");
+        QCOMPARE(mentions::encode(text, {overlapping, first, pastEnd}), u(ada) + QStringLiteral(" and @Staff"));
     }
 
     // Random text made of the grammar's own pieces never breaks the decoder, and the
@@ -136,9 +136,9 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("encoded");
         const QString before = QStringLiteral("hi @Ada ok");
-        QTest::newRow("typing before") << QStringLiteral("oh hi @Ada ok") << u"oh hi " + u(ada) + u" ok";
-        QTest::newRow("typing right after") << QStringLiteral("hi @Ada! ok") << u"hi " + u(ada) + u"! ok";
-        QTest::newRow("typing right before") << QStringLiteral("hi x@Ada ok") << u"hi x" + u(ada) + u" ok";
+        QTest::newRow("typing before") << QStringLiteral("oh hi @Ada ok") << QStringLiteral("oh hi ") + u(ada) + QStringLiteral(" ok");
+        QTest::newRow("typing right after") << QStringLiteral("hi @Ada! ok") << QStringLiteral("hi ") + u(ada) + QStringLiteral("! ok");
+        QTest::newRow("typing right before") << QStringLiteral("hi x@Ada ok") << QStringLiteral("hi x") + u(ada) + QStringLiteral(" ok");
         QTest::newRow("deleting a letter inside") << QStringLiteral("hi @Ad ok") << QStringLiteral("hi @Ad ok");
         QTest::newRow("inserting inside") << QStringLiteral("hi @Adda ok") << QStringLiteral("hi @Adda ok");
         QTest::newRow("replacing everything") << QStringLiteral("new") << QStringLiteral("new");
@@ -193,12 +193,12 @@ private slots:
 
     void renderingMixesMentionsAndLinks()
     {
-        const QString content = u"ping " + u(ada) + u" and " + r(staff) + u": https://a.io/x. " + u(gone);
+        const QString content = QStringLiteral("ping ") + u(ada) + QStringLiteral(" and ") + r(staff) + QStringLiteral(": https://a.io/x. ") + u(gone);
         QCOMPARE(describe(content::render(content, directory())),
                  (QStringList{"T:ping ", "M:@Ada", "T: and ", "M:@Staff", "T:: ", "L:https://a.io/x", "T:. ",
                               "M:@mention"}));
         // Conversations keep tokens as written and scan links only.
-        QCOMPARE(describe(content::render(u(ada) + u" http://a.io", directory(), content::MentionDecoding::Keep)),
+        QCOMPARE(describe(content::render(u(ada) + QStringLiteral(" http://a.io"), directory(), content::MentionDecoding::Keep)),
                  (QStringList{"T:" + u(ada) + " ", "L:http://a.io"}));
     }
 
@@ -210,7 +210,7 @@ private slots:
         QTest::newRow("markup") << QStringLiteral("<b>bold</b> <img src=x> <a href=\"javascript:x\">y</a>");
         QTest::newRow("entities") << QStringLiteral("&lt;script&gt; &amp; &#60;");
         QTest::newRow("link with quotes") << QStringLiteral("https://a.io/\"onmouseover=\"x'&y");
-        QTest::newRow("label with markup") << u(bora) + u" <i>";
+        QTest::newRow("label with markup") << u(bora) + QStringLiteral(" <i>");
         QTest::newRow("line breaks and spaces") << QStringLiteral("a\n  b\tc");
     }
     void richTextIsBuiltFromEscapedParts()
@@ -246,10 +246,10 @@ private slots:
 
     void activation()
     {
-        const content::Activation user = content::activationOf(u"mention:user:" + ada);
+        const content::Activation user = content::activationOf(QStringLiteral("mention:user:") + ada);
         QCOMPARE(user.kind, content::Activation::Kind::Mention);
         QCOMPARE(user.id, ada);
-        QCOMPARE(content::activationOf(u"mention:role:" + staff).mentionType, MentionType::Role);
+        QCOMPARE(content::activationOf(QStringLiteral("mention:role:") + staff).mentionType, MentionType::Role);
         QCOMPARE(content::activationOf(QStringLiteral("mention:user:../x")).kind, content::Activation::Kind::None);
         QCOMPARE(content::activationOf(QStringLiteral("https://a.io")).url, QStringLiteral("https://a.io"));
         QCOMPARE(content::activationOf(QStringLiteral("javascript:alert(1)")).kind, content::Activation::Kind::None);
@@ -297,8 +297,8 @@ private slots:
         QCOMPARE(changed.count(), 3);
 
         // Clicks in rendered content: links only, never mentions.
-        const QString rich = content::toRichText(content::render(u(ada) + u" https://a.io/x", directory()));
-        QVERIFY(!store.requestFromContentHref(u"mention:user:" + ada));
+        const QString rich = content::toRichText(content::render(u(ada) + QStringLiteral(" https://a.io/x"), directory()));
+        QVERIFY(!store.requestFromContentHref(QStringLiteral("mention:user:") + ada));
         QVERIFY(rich.contains(u"href=\"https://a.io/x\""));
         QVERIFY(store.requestFromContentHref(QStringLiteral("https://a.io/x")));
         QCOMPARE(store.pendingLink().value("title").toString(), QStringLiteral("https://a.io/x"));
