@@ -35,7 +35,7 @@ QString lastToast(const ToastStore &toasts)
 {
     return toasts.toasts().isEmpty() ? QString() : toasts.toasts().last().toMap().value("message").toString();
 }
-QString tr(const char *key) { return i18n::translate(QString::fromLatin1(key)); }
+QString translated(const char *key) { return i18n::translate(QString::fromLatin1(key)); }
 
 struct Fixture {
     ScriptedTransport rest;
@@ -78,7 +78,7 @@ private slots:
         f.rest.answer(0, ApiReply::success(QJsonValue(QJsonValue::Undefined)));
         QVERIFY(!f.stored().value("pinnedAt").toString().isEmpty());
         QCOMPARE(pinChanged.count(), 1);
-        QCOMPARE(lastToast(f.toasts), tr("chat.pinned"));
+        QCOMPARE(lastToast(f.toasts), translated("chat.pinned"));
 
         f.actions.togglePin("c1", "m1");
         QCOMPARE(f.rest.paths().last(), "DELETE " + path + "/pin");
@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(f.rest.requests.at(0)->request.body->toObject().value("content").toString(), QStringLiteral("changed"));
         f.rest.fail(0, 500);
         QCOMPARE(finished.takeFirst().at(1).toBool(), false); // stays in edit mode
-        QCOMPARE(lastToast(f.toasts), tr("chat.editFailed"));
+        QCOMPARE(lastToast(f.toasts), translated("chat.editFailed"));
         QCOMPARE(f.stored().value("content").toString(), QStringLiteral("hello"));
 
         f.actions.edit("c1", "m1", QStringLiteral("changed"));
@@ -177,7 +177,7 @@ private slots:
         QCOMPARE(f.rest.paths(), QStringList{"GET " + path + "/attachments/a1/access-url"});
         f.rest.answerJson(0, QJsonObject{{"url", "http://127.0.0.1:1/f?sig=1"}});
         QCOMPARE(f.browser, QList<QUrl>{QUrl("http://127.0.0.1:1/f?sig=1")});
-        QCOMPARE(lastToast(f.toasts), tr("chat.downloadStarted"));
+        QCOMPARE(lastToast(f.toasts), translated("chat.downloadStarted"));
         QVERIFY(f.actions.downloadingAttachments().isEmpty());
     }
 
@@ -185,9 +185,9 @@ private slots:
     {
         QTest::addColumn<QJsonValue>("hostReply"); // a path, null (cancelled) or undefined (error)
         QTest::addColumn<QString>("toast");
-        QTest::newRow("saved") << QJsonValue("/tmp/f.txt") << tr("chat.fileSaved");
+        QTest::newRow("saved") << QJsonValue("/tmp/f.txt") << translated("chat.fileSaved");
         QTest::newRow("cancelled") << QJsonValue(QJsonValue::Null) << QString();
-        QTest::newRow("host error") << QJsonValue(QJsonValue::Undefined) << tr("chat.fileSaveFailed");
+        QTest::newRow("host error") << QJsonValue(QJsonValue::Undefined) << translated("chat.fileSaveFailed");
     }
     void downloadInsideTheHost()
     {
@@ -239,7 +239,7 @@ private slots:
         f.reactions.toggle(channelScope, "m1", f.stored().value("reactions").toArray().first().toObject());
         f.rest.fail(0, 500);
         QCOMPARE(f.reactionKeys(), QStringList{"👍:2"});
-        QCOMPARE(lastToast(f.toasts), tr("chat.reactionApplyFailed"));
+        QCOMPARE(lastToast(f.toasts), translated("chat.reactionApplyFailed"));
     }
 
     void conversationScope()
@@ -285,7 +285,7 @@ private slots:
         QCOMPARE(f.reactionKeys(), QStringList{"👍:1"});
         QCOMPARE(f.rest.paths().last(), "GET " + path + "/reactions/details"); // reloaded
         f.rest.fail(2, 500);
-        QCOMPARE(details.error(), tr("chat.reactionUsersLoadFailed"));
+        QCOMPARE(details.error(), translated("chat.reactionUsersLoadFailed"));
 
         details.clearAll();
         QCOMPARE(f.rest.paths().last(), "DELETE " + path + "/reactions");
