@@ -91,6 +91,7 @@ int main(int argc, char **argv)
             page.append(makeMessage(n));
         store.setMessages(channelId, page, false, idOf("00000000", 0));
     }
+    const long loaded = residentKb();
     qsizetype touched = 0;
     for (int row = 0; row < model.rowCount(); ++row) {
         const QModelIndex index = model.index(row);
@@ -100,6 +101,7 @@ int main(int argc, char **argv)
     const long after = residentKb();
     if (touched == 0 || model.rowCount() != total)
         return 1;
+    std::printf("message_memory_10000_loaded: %.1f MB\n", double(loaded - before) / 1024.0);
     std::printf("message_memory_10000: %.1f MB\n", double(after - before) / 1024.0);
     return 0;
 }

@@ -149,11 +149,10 @@ QString MessageListModel::contentText(const QJsonObject &message) const
     if (content.trimmed().isEmpty())
         return {};
     const QString id = json::text(message, u"id");
-    const auto cached = m_renderedContent.constFind(id);
-    if (cached != m_renderedContent.constEnd() && cached->first == content)
+    if (const auto *cached = m_renderedContent.object(id); cached && cached->first == content)
         return cached->second;
     QString rich = content::toRichText(content::render(content, m_directory, m_decoding));
-    m_renderedContent.insert(id, {content, rich});
+    m_renderedContent.insert(id, new std::pair<QString, QString>(content, rich));
     return rich;
 }
 

@@ -4,12 +4,15 @@
 #include "client/chat/message_rows.h"
 
 #include <QAbstractListModel>
+#include <QCache>
 #include <QHash>
 #include <QPointer>
 
 namespace mirvane {
 
 class MessageLists;
+
+inline constexpr qsizetype renderedContentCacheSize = 400;
 
 // One channel's or conversation's messages as a list model. It follows the
 // store's row-level changes, so an incoming message inserts one row instead of
@@ -86,8 +89,9 @@ private:
     content::MentionDecoding m_decoding = content::MentionDecoding::Decode;
     int m_pendingLastInserted = -1;
     int m_pendingRemoved = -1;
-    // Rendered content by message id, with the content it was rendered from.
-    mutable QHash<QString, std::pair<QString, QString>> m_renderedContent;
+    // Rendered content by message id, with the content it was rendered from: the rows a
+    // view shows and a margin around them, not every row it ever showed.
+    mutable QCache<QString, std::pair<QString, QString>> m_renderedContent{renderedContentCacheSize};
 };
 
 } // namespace mirvane
