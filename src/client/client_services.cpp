@@ -3,6 +3,10 @@
 #include "client/api/json_read.h"
 #include "client/api/server_api.h"
 #include "client/app/app_root.h"
+#include "client/chat/channel_message_list.h"
+#include "client/chat/message_actions.h"
+#include "client/chat/reaction_actions.h"
+#include "client/state/link_open_request_store.h"
 #include "client/app/arrival_flows.h"
 #include "client/app/deep_link.h"
 #include "client/app/hub_control.h"
@@ -33,7 +37,9 @@
 #include "client/voice/voice_resume_flow.h"
 #include "client/voice/voice_service.h"
 
+#include <QDesktopServices>
 #include <QPointer>
+#include <QUrl>
 
 namespace mirvane {
 
@@ -96,6 +102,22 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
         [this] { return resumeVoice(); } // the page goes before these services
     });
     m_hubControl = std::make_unique<HubControl>(*m_hub, *m_hubStatus);
+    m_linkRequests = std::make_unique<LinkOpenRequestStore>();
+    m_messageActions = std::make_unique<MessageActions>(MessageActionsDependencies{
+        rest, *m_channelMessages, *m_toasts, m_host, [](const QUrl &url) { return QDesktopServices::openUrl(url); }});
+    m_reactionActions = std::make_unique<ReactionActions>(
+        ReactionActionsDependencies{rest, *m_channelMessages, *m_conversations, *m_toasts});
+    const QPointer<HubService> hub(m_hub.get());
+    m_channelMessageList = std::make_unique<ChannelMessageList>(ChannelMessageListDependencies{
+        rest, *m_channelMessages, *m_unread, *m_workspace, [this] { return ownUserId(*m_auth); },
+        [hub](const QString &channelId) {
+            if (hub)
+                hub->joinChannel(channelId);
+        },
+        [hub](const QString &channelId) {
+            if (hub)
+                hub->leaveChannel(channelId);
+        }});
 
     wireSignOut();
     wirePresence();
@@ -110,6 +132,7 @@ ClientServices::~ClientServices()
         m_unregisterActivation();
     // The root and the page hold references into everything below them.
     m_appRoot.reset();
+    m_channelMessageList.reset();
     m_hubControl.reset();
     m_page.reset();
 }
@@ -221,6 +244,7 @@ void ClientServices::wireSignOut()
         self->m_friends->reset();
         self->m_conversations->reset();
         self->m_navigation->reset();
+        self->m_linkRequests->clearPendingLink();
     };
     m_auth->setSignOutSteps(std::move(steps));
 }

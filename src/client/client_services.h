@@ -11,6 +11,10 @@ namespace mirvane {
 class AppRoot;
 class ArrivalFlows;
 class AuthStore;
+class ChannelMessageList;
+class LinkOpenRequestStore;
+class MessageActions;
+class ReactionActions;
 class ChannelMessageStore;
 class ConversationStore;
 class DesktopNotifier;
@@ -78,6 +82,11 @@ public:
     AppRoot &appRoot() const { return *m_appRoot; }
     DesktopNotifier &desktopNotifier() const { return *m_notifier; }
     WorkspacePage &workspacePage() const { return *m_page; }
+    LinkOpenRequestStore &linkRequests() const { return *m_linkRequests; }
+    // The chat panel's message list; the view sets the channel it shows.
+    ChannelMessageList &channelMessageList() const { return *m_channelMessageList; }
+    MessageActions &messageActions() const { return *m_messageActions; }
+    ReactionActions &reactionActions() const { return *m_reactionActions; }
 
     // The voice operations other parts call, and the voice session behind them.
     VoiceActions &voiceActions() const { return *m_voiceActions; }
@@ -126,6 +135,10 @@ private:
     std::unique_ptr<HubEvents> m_hubEvents;
     std::unique_ptr<WorkspacePage> m_page;
     std::unique_ptr<HubControl> m_hubControl;
+    std::unique_ptr<LinkOpenRequestStore> m_linkRequests;
+    std::unique_ptr<MessageActions> m_messageActions;
+    std::unique_ptr<ReactionActions> m_reactionActions;
+    std::unique_ptr<ChannelMessageList> m_channelMessageList;
     std::unique_ptr<AppRoot> m_appRoot;
     std::function<void()> m_unregisterActivation;
     bool m_started = false;

@@ -1,6 +1,8 @@
 #include "host/host.h"
 
 #include "client/client_layer.h"
+#include "client/host/host_protocol.h"
+#include "host/bridge/command_arguments.h"
 #include "host/bridge/command_bridge.h"
 #include "host/bridge/host_event_bus.h"
 #include "host/content_network.h"
@@ -10,6 +12,7 @@
 #include "host/links/link_forwarding.h"
 #include "host/notifications/freedesktop_notification_service.h"
 #include "host/startup_trace.h"
+#include "host/transfers/attachment_downloader.h"
 #include "host/tray.h"
 #include "host/window_controls.h"
 
@@ -54,6 +57,7 @@ Host::~Host()
     m_linkReceiver.reset();
     m_deepLinks.reset();
     m_commands.reset();
+    m_downloads.reset();
     m_events.reset();
     m_windowControls.reset();
     m_window.reset();
@@ -96,6 +100,13 @@ void Host::createServices(const QStringList &arguments)
     // In the order deep links, notifications (shortcuts, autostart and the updater follow).
     m_events = std::make_unique<HostEventBus>();
     m_commands = std::make_unique<CommandBridge>();
+    m_downloads = std::make_unique<AttachmentDownloader>(nativeSaveFileChooser(m_window.get()),
+                                                         TransferSettings::fromEnvironment());
+    AttachmentDownloader *downloads = m_downloads.get();
+    m_commands->setTaskHandler(QString(hostproto::downloadAttachmentToPath), [downloads](QJsonObject args) {
+        return downloads->download(stringArgument(args, QStringLiteral("url")),
+                                   stringArgument(args, QStringLiteral("fileName")));
+    });
     m_deepLinks = std::make_unique<DeepLinkService>(DeepLinkService::linksFromArguments(arguments), *m_events);
     m_deepLinks->holdLinksUntilReleased();
     m_linkReceiver = std::make_unique<LinkReceiver>();

@@ -20,6 +20,7 @@ class LinkReceiver;
 
 namespace mirvane::host {
 
+class AttachmentDownloader;
 class ContentNetworkFactory;
 class Tray;
 class WindowControls;
@@ -59,6 +60,7 @@ public:
     DesktopHostServices *services() const { return m_services.get(); }
     HostEventBus *events() const { return m_events.get(); }
     CommandBridge *commands() const { return m_commands.get(); }
+    AttachmentDownloader *downloads() const { return m_downloads.get(); }
     KeyValueStorage &runStorage() { return m_runStorage; }
     KeyValueStorage &persistentStorage() { return m_persistentStorage; }
 
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<WindowControls> m_windowControls;
     std::unique_ptr<HostEventBus> m_events;
     std::unique_ptr<CommandBridge> m_commands;
+    std::unique_ptr<AttachmentDownloader> m_downloads;
     std::unique_ptr<DeepLinkService> m_deepLinks;
     std::unique_ptr<LinkReceiver> m_linkReceiver;
     std::unique_ptr<FreedesktopNotificationService> m_notifications;

@@ -42,6 +42,15 @@ QCoro::Task<CommandResult> syncTrayMenuState(HostServices *host, bool isAuthenti
     co_return co_await host->invoke(std::move(command), std::move(args));
 }
 
+QCoro::Task<CommandResult> downloadAttachmentToPath(HostServices &host, QString url, QString fileName)
+{
+    QJsonObject args;
+    args.insert(QLatin1String("url"), url);
+    args.insert(QLatin1String("fileName"), fileName);
+    QString command(hostproto::downloadAttachmentToPath);
+    co_return co_await host.invoke(std::move(command), std::move(args));
+}
+
 Unsubscribe listenUpdateProgress(HostServices *host, std::function<void(const QJsonObject &payload)> callback)
 {
     return listenForPayload(host, hostproto::updaterProgressEvent, std::move(callback));

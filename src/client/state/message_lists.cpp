@@ -58,6 +58,11 @@ int MessageLists::countOf(const QString &key) const
     return it == m_messages.constEnd() ? 0 : int(it->size());
 }
 
+const QJsonObject *MessageLists::findMessage(const QString &key, const QString &messageId) const
+{
+    return messageAt(key, rowOf(key, messageId));
+}
+
 int MessageLists::rowOf(const QString &key, const QString &messageId) const
 {
     if (!m_ids.value(key).contains(messageId))
@@ -228,6 +233,7 @@ void MessageLists::setLoading(const QString &key, bool loading)
 void MessageLists::resetMessages()
 {
     emit listAboutToBeReset(QString());
+    ++m_generation;
     m_messages.clear();
     m_ids.clear();
     m_hasMore.clear();

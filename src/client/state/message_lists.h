@@ -32,6 +32,10 @@ public:
     bool hasMoreOf(const QString &key) const { return m_hasMore.value(key, false); }
     QString oldestIdOf(const QString &key) const { return m_oldestId.value(key); }
     bool isLoading(const QString &key) const { return m_loading.value(key, false); }
+    // The listed message with that id, or null.
+    const QJsonObject *findMessage(const QString &key, const QString &messageId) const;
+    // Changes at every reset (sign-out): work started before it must not write here.
+    quint64 generation() const { return m_generation; }
 
     // Replaces the list. Messages appended while the list was marked loading and
     // missing from the page are kept after it when they are not older than the
@@ -77,6 +81,7 @@ private:
     FlagMap m_hasMore;
     TextMap m_oldestId;
     FlagMap m_loading;
+    quint64 m_generation = 0;
     // Ids appended while a list was marked loading.
     QHash<QString, QSet<QString>> m_arrivedWhileLoading;
 };

@@ -284,7 +284,16 @@ private slots:
         QCOMPARE(inserted.at(2).at(1).toInt(), 0); // the prepended rows start at the top
         QCOMPARE(inserted.at(2).at(2).toInt(), 1);
         QCOMPARE(removed.count(), 1);
-        QCOMPARE(changed.count(), 1);
+        // One whole-row change for the edit; the rest only tell neighbours to re-check their header.
+        int wholeRows = 0;
+        for (const QList<QVariant> &change : changed) {
+            const auto roles = change.at(2).value<QList<int>>();
+            if (roles.isEmpty())
+                ++wholeRows;
+            else
+                QCOMPARE(roles, QList<int>{MessageListModel::ShowsHeaderRole});
+        }
+        QCOMPARE(wholeRows, 1);
         QCOMPARE(model.rowCount(), 3);
         QCOMPARE(model.index(1).data(MessageListModel::IdRole).toString(), QStringLiteral("m4"));
         QCOMPARE(model.index(1).data(MessageListModel::MessageRole).toJsonObject().value(u"content").toString(),
