@@ -74,26 +74,25 @@ void DemoBuilder::setPreview(const QString &messageId, const QJsonValue &preview
 
 void DemoBuilder::react(const QString &messageId, const QString &emoji, const QStringList &users)
 {
-    QJsonObject row = m_state.table("messages").get(messageId);
-    QJsonArray reactions = row.value("reactions").toArray();
-    QJsonArray ids;
-    for (const QString &user : users)
-        ids.append(id(user));
-    reactions.append(QJsonObject{{"key", emoji}, {"kind", "unicode"}, {"unicodeEmoji", emoji},
-                                 {"customEmojiId", QJsonValue()}, {"userIds", ids}});
-    row.insert("reactions", reactions);
-    m_state.table("messages").put(row);
+    addReaction(messageId, QJsonObject{{"key", emoji}, {"kind", "unicode"}, {"unicodeEmoji", emoji},
+                                       {"customEmojiId", QJsonValue()}}, users);
 }
 
 void DemoBuilder::reactCustom(const QString &messageId, const QString &emojiId, const QStringList &users)
+{
+    addReaction(messageId, QJsonObject{{"key", emojiId}, {"kind", "custom"}, {"unicodeEmoji", QJsonValue()},
+                                       {"customEmojiId", emojiId}}, users);
+}
+
+void DemoBuilder::addReaction(const QString &messageId, QJsonObject reaction, const QStringList &users)
 {
     QJsonObject row = m_state.table("messages").get(messageId);
     QJsonArray reactions = row.value("reactions").toArray();
     QJsonArray ids;
     for (const QString &user : users)
         ids.append(id(user));
-    reactions.append(QJsonObject{{"key", emojiId}, {"kind", "custom"}, {"unicodeEmoji", QJsonValue()},
-                                 {"customEmojiId", emojiId}, {"userIds", ids}});
+    reaction.insert("userIds", ids);
+    reactions.append(reaction);
     row.insert("reactions", reactions);
     m_state.table("messages").put(row);
 }

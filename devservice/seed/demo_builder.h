@@ -64,6 +64,8 @@ public:
     QString addEmoji(const QString &serverId, const QString &owner, const QString &name, const DemoFile &file, bool animated);
 
 private:
+    void addReaction(const QString &messageId, QJsonObject reaction, const QStringList &users);
+
     Service &m_service;
     StateStore &m_state;
     QHash<QString, QString> m_users;

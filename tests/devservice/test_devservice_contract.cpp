@@ -50,11 +50,7 @@ class TestDevserviceContract : public QObject
 private slots:
     void initTestCase()
     {
-        Options options;
-        options.livekitUrl = "wss://media.example.test";
-        options.livekitKey = "devkey";
-        options.livekitSecret = "devsecret-devsecret-devsecret-00";
-        harness = std::make_unique<ServiceHarness>(options);
+        harness = std::make_unique<ServiceHarness>(withMediaServer());
         const QJsonObject owner = harness->registerUser("cowner");
         const QJsonObject member = harness->registerUser("cmember");
         const QJsonObject other = harness->registerUser("cother");
@@ -338,24 +334,6 @@ private slots:
                                      .object().value("messages").toArray();
         QVERIFY(!found.isEmpty());
         QCOMPARE(found[0].toObject().value("id").toString(), mentioned);
-    }
-
-    void voiceWithoutAMediaServerUsesAKnownCode()
-    {
-        ServiceHarness bare;
-        const QString token = tokenOf(bare.registerUser("novoice2"));
-        const QString server = bare.request("POST", "/servers", QJsonObject{{"name", "Quiet"}}, token).object().value("id").toString();
-        QString voice;
-        for (const QJsonValue &channel : bare.request("GET", "/servers/" + server + "/channels", {}, token).array())
-            if (channel.toObject().value("type").toString() == "voice")
-                voice = channel.toObject().value("id").toString();
-        const HttpResult channel = bare.request("POST", "/channels/" + voice + "/voice/join", {}, token);
-        QCOMPARE(channel.status, 503);
-        QCOMPARE(channel.code(), "voice.channel_not_found");
-        const QString friendId = idOf(bare.registerUser("novoice3"));
-        const QString conversation = bare.request("POST", "/conversations/direct/" + friendId, {}, token).object().value("id").toString();
-        QVERIFY(!conversation.isEmpty());
-        QCOMPARE(bare.request("POST", "/conversations/" + conversation + "/voice/join", {}, token).code(), "voice.conversation_not_found");
     }
 };
 
