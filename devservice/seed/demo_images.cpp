@@ -1,12 +1,16 @@
 #include "seed/demo_images.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QImage>
 #include <QtMath>
 
 namespace mirvane::devservice {
 
 namespace {
+
+// PNG "quality" trades size for speed; light compression keeps the seed quick.
+constexpr int kFastPng = 90;
 
 QRgb mix(const QColor &a, const QColor &b, double t)
 {
@@ -58,22 +62,25 @@ void appendWord(QByteArray &out, int value)
 
 } // namespace
 
-DemoFile demoPicture(const QString &fileName, int width, int height, const QColor &from, const QColor &to)
+DemoFile demoPicture(const QString &fileName, int width, int height, quint32 fromRgb, quint32 toRgb)
 {
+    const QColor from = QColor::fromRgb(fromRgb);
+    const QColor to = QColor::fromRgb(toRgb);
+    const QColor white(Qt::white);
     QImage image(width, height, QImage::Format_RGB32);
     // A diagonal gradient with three lighter discs, like a blurred photograph.
     const struct { double x, y, r; } discs[] = {{0.25, 0.35, 0.22}, {0.7, 0.55, 0.3}, {0.5, 0.85, 0.15}};
     for (int y = 0; y < height; ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            QColor base = QColor::fromRgb(mix(from, to, (double(x) / width + double(y) / height) / 2));
+            const QRgb base = mix(from, to, (double(x) / width + double(y) / height) / 2);
             double light = 0;
             for (const auto &disc : discs) {
                 const double dx = double(x) / width - disc.x;
                 const double dy = (double(y) - disc.y * height) / width;
                 light = qMax(light, 1 - qSqrt(dx * dx + dy * dy) / disc.r);
             }
-            line[x] = mix(base, Qt::white, light * 0.45);
+            line[x] = light > 0 ? mix(QColor(base), white, light * 0.45) : base;
         }
     }
     const bool jpeg = fileName.endsWith(QLatin1String(".jpg")) || fileName.endsWith(QLatin1String(".jpeg"));
@@ -84,11 +91,13 @@ DemoFile demoPicture(const QString &fileName, int width, int height, const QColo
     }
     // Without the JPEG plugin the picture still arrives, as PNG.
     const QString pngName = jpeg ? fileName.section(u'.', 0, -2) + QStringLiteral(".png") : fileName;
-    return {pngName, QStringLiteral("image/png"), encoded(image, "PNG")};
+    return {pngName, QStringLiteral("image/png"), encoded(image, "PNG", kFastPng)};
 }
 
-DemoFile demoEmoji(const QString &fileName, const QColor &face, const QColor &ring)
+DemoFile demoEmoji(const QString &fileName, quint32 faceRgb, quint32 ringRgb)
 {
+    const QColor face = QColor::fromRgb(faceRgb);
+    const QColor ring = QColor::fromRgb(ringRgb);
     constexpr int kSize = 64;
     QImage image(kSize, kSize, QImage::Format_ARGB32);
     for (int y = 0; y < kSize; ++y) {
@@ -103,13 +112,13 @@ DemoFile demoEmoji(const QString &fileName, const QColor &face, const QColor &ri
                 line[x] = mix(face, Qt::white, (24 - distance) / 48);
         }
     }
-    return {fileName, QStringLiteral("image/png"), encoded(image, "PNG")};
+    return {fileName, QStringLiteral("image/png"), encoded(image, "PNG", kFastPng)};
 }
 
-DemoFile demoAnimatedEmoji(const QString &fileName, const QList<QColor> &colours)
+DemoFile demoAnimatedEmoji(const QString &fileName, const QList<quint32> &colours)
 {
     constexpr int kSize = 32;
-    QList<QColor> palette{QColor(Qt::black)};
+    QList<quint32> palette{0x000000};
     palette += colours;
     QList<QByteArray> frames;
     for (int frame = 0; frame < colours.size(); ++frame) {
@@ -131,7 +140,7 @@ DemoFile demoAnimatedEmoji(const QString &fileName, const QList<QColor> &colours
     return {fileName, QStringLiteral("image/gif"), encodeGif(kSize, kSize, palette, frames, 12)};
 }
 
-QByteArray encodeGif(int width, int height, const QList<QColor> &palette, const QList<QByteArray> &frames, int delay)
+QByteArray encodeGif(int width, int height, const QList<quint32> &palette, const QList<QByteArray> &frames, int delay)
 {
     constexpr int kMinCodeSize = 4; // a 16-entry palette
     constexpr int kClear = 1 << kMinCodeSize;
@@ -148,8 +157,8 @@ QByteArray encodeGif(int width, int height, const QList<QColor> &palette, const 
     out.append(char(0));
     out.append(char(0));
     for (int i = 0; i < kClear; ++i) {
-        const QColor colour = i < palette.size() ? palette[i] : QColor(Qt::black);
-        out.append(char(colour.red())).append(char(colour.green())).append(char(colour.blue()));
+        const quint32 colour = i < palette.size() ? palette[i] : 0;
+        out.append(char((colour >> 16) & 0xff)).append(char((colour >> 8) & 0xff)).append(char(colour & 0xff));
     }
     out.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19); // loop for ever
     for (const QByteArray &pixels : frames) {

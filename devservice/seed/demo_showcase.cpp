@@ -28,13 +28,13 @@ QString serverNamed(DemoBuilder &demo, const QString &name)
 Emojis seedEmojis(DemoBuilder &demo, const DemoHeadquarters &hq, const QString &studyId)
 {
     Emojis emojis;
-    emojis.logo = demo.addEmoji(hq.serverId, "mira", "mirvane", demoEmoji("mirvane.png", "#3E63DD", "#E0E7FF"), false);
-    emojis.shipIt = demo.addEmoji(hq.serverId, "deniz", "ship_it", demoEmoji("ship_it.png", "#30A46C", "#0B3D24"), false);
+    emojis.logo = demo.addEmoji(hq.serverId, "mira", "mirvane", demoEmoji("mirvane.png", 0x3E63DD, 0xE0E7FF), false);
+    emojis.shipIt = demo.addEmoji(hq.serverId, "deniz", "ship_it", demoEmoji("ship_it.png", 0x30A46C, 0x0B3D24), false);
     emojis.party = demo.addEmoji(hq.serverId, "mira", "party",
-                                 demoAnimatedEmoji("party.gif", {"#E5484D", "#F76B15", "#FFC53D", "#30A46C", "#3E63DD"}), true);
-    emojis.bookworm = demo.addEmoji(studyId, "deniz", "bookworm", demoEmoji("bookworm.png", "#8E4EC6", "#F3E8FF"), false);
+                                 demoAnimatedEmoji("party.gif", {0xE5484D, 0xF76B15, 0xFFC53D, 0x30A46C, 0x3E63DD}), true);
+    emojis.bookworm = demo.addEmoji(studyId, "deniz", "bookworm", demoEmoji("bookworm.png", 0x8E4EC6, 0xF3E8FF), false);
     emojis.brainSpin = demo.addEmoji(studyId, "deniz", "brain_spin",
-                                     demoAnimatedEmoji("brain_spin.gif", {"#D6409F", "#8E4EC6", "#3E63DD"}), true);
+                                     demoAnimatedEmoji("brain_spin.gif", {0xD6409F, 0x8E4EC6, 0x3E63DD}), true);
     return emojis;
 }
 
@@ -83,7 +83,7 @@ QString seedDesignGuild(DemoBuilder &demo)
         addMember(service, serverId, demo.id(QString::fromLatin1(user)));
     for (const QString &person : crowdUsernames().mid(100, 40))
         addMember(service, serverId, demo.id(person));
-    demo.addEmoji(serverId, "selin", "palette", demoEmoji("palette.png", "#FFC53D", "#7A4A00"), false);
+    demo.addEmoji(serverId, "selin", "palette", demoEmoji("palette.png", 0xFFC53D, 0x7A4A00), false);
     const QString general = demo.channelNamed(serverId, "general").value("id").toString();
     const QDateTime at = demo.start().addSecs(-5 * 3600);
     demo.post("channelId", general, "selin", "Welcome! Share what you are working on 🎨", at);
@@ -115,12 +115,12 @@ void seedGeneralShowcase(DemoBuilder &demo, const DemoHeadquarters &hq, const Em
     const QStringList crowd = crowdUsernames();
 
     const QString roadmap = demo.post("channelId", channel, "deniz", "Roadmap for the next release 🗺️", next(), {},
-        {demo.attachment(channel, "deniz", demoPicture("roadmap.png", 480, 270, "#1B1D3B", "#3E63DD"))});
+        {demo.attachment(channel, "deniz", demoPicture("roadmap.png", 480, 270, 0x1B1D3B, 0x3E63DD))});
     demo.reactCustom(roadmap, emojis.logo, {"mira", "arda", "selin", "kaan"});
     demo.react(roadmap, "🔥", {"deniz", crowd[5], crowd[8]});
 
     const QString photo = demo.post("channelId", channel, "selin", "Team photo from the offsite!", next(), {},
-        {demo.attachment(channel, "selin", demoPicture("team-photo.jpg", 640, 427, "#F76B15", "#FFC53D"))});
+        {demo.attachment(channel, "selin", demoPicture("team-photo.jpg", 480, 320, 0xF76B15, 0xFFC53D))});
     demo.reactCustom(photo, emojis.party, {crowd[1], crowd[2], crowd[3], crowd[9], crowd[12]});
     demo.reactCustom(photo, emojis.bookworm, {"mira"}); // an emoji from another server
     demo.react(photo, "😍", {"arda"});
@@ -145,7 +145,7 @@ void seedGeneralShowcase(DemoBuilder &demo, const DemoHeadquarters &hq, const Em
 
     // A preview with a picture, as the service would have resolved it.
     const QString cover = demo.storeFile("previews", hq.serverId, "mira",
-                                         demoPicture("release-cover.png", 400, 210, "#0B3D24", "#30A46C"));
+                                         demoPicture("release-cover.png", 400, 210, 0x0B3D24, 0x30A46C));
     const QString blog = demo.post("channelId", channel, "mira", "Blog post is live: https://mirvane.app/blog/release-0-2", next());
     demo.setPreview(blog, QJsonObject{{"url", "https://mirvane.app/blog/release-0-2"}, {"siteName", "Mirvane"},
                                       {"title", "Mirvane 0.2: voice that just works"},
