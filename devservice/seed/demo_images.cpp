@@ -10,7 +10,7 @@ namespace mirvane::devservice {
 namespace {
 
 // PNG "quality" trades size for speed; light compression keeps the seed quick.
-constexpr int kFastPng = 90;
+constexpr int kFastPng = 70;
 
 QRgb mix(const QColor &a, const QColor &b, double t)
 {
@@ -162,7 +162,7 @@ QByteArray encodeGif(int width, int height, const QList<quint32> &palette, const
     }
     out.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19); // loop for ever
     for (const QByteArray &pixels : frames) {
-        out.append("\x21\xf9\x04\x04", 4); // graphic control: keep the frame, no transparency
+        out.append("\x21\xf9\x04\x09", 4); // graphic control: clear after showing, index 0 transparent
         appendWord(out, delay);
         out.append(char(0)).append(char(0));
         out.append(char(0x2c));
