@@ -166,6 +166,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the service did not start\n");
         return 1;
     }
+    // From launch to listening, seeding the whole demo world on the way.
+    std::printf("devservice_start_with_demo_seed: %lld ms\n", static_cast<long long>(started.elapsed()));
     // The request log is not part of the measurement.
     QObject::connect(&service, &QProcess::readyReadStandardError, [&] { service.readAllStandardError(); });
 

@@ -14,6 +14,9 @@ public:
     virtual ~Events() = default;
     virtual void toGroup(const QString &group, const QString &event, const QJsonValue &payload) = 0;
     virtual void toUsers(const QStringList &userIds, const QString &event, const QJsonValue &payload) = 0;
+    // A group and some users (who may be in it or not): each connection hears the event once.
+    virtual void toGroupAndUsers(const QString &group, const QStringList &userIds, const QString &event,
+                                 const QJsonValue &payload) = 0;
     // One payload per receiving user (records that differ per viewer); an undefined value skips the user.
     using PayloadFor = std::function<QJsonValue(const QString &userId)>;
     virtual void toGroupEach(const QString &group, const QString &event, const PayloadFor &payloadFor) = 0;

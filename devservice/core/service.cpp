@@ -61,9 +61,6 @@ bool Service::start(QString *error)
     registerHubMethods(*this);
     registerAdminRoutes(*this);
 
-    if (m_options.seed == QLatin1String("demo") && m_state->table(QStringLiteral("users")).size() == 0)
-        seedDemo(*this);
-
     m_http = std::make_unique<HttpServer>(m_router, m_options.maxBodyBytes,
                                           m_options.storageLimitBytes + 64 * 1024);
     m_http->setAuthenticator([this](const RequestContext &context) { return authenticate(context); });
@@ -77,6 +74,11 @@ bool Service::start(QString *error)
     }
     m_http->bind(tcp);
     m_port = tcp->serverPort();
+    // Seeded once the port is known: stored images carry addresses on it. Nothing is served
+    // before the event loop runs, so no request sees a half-seeded state.
+    if (m_options.seed == QLatin1String("demo") && m_state->table(QStringLiteral("users")).size() == 0)
+        seedDemo(*this);
+    restoreDemoVoice(*this);
     return m_state->saveNow(error);
 }
 

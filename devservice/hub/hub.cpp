@@ -348,6 +348,19 @@ void Hub::toUsers(const QStringList &userIds, const QString &event, const QJsonV
     }
 }
 
+void Hub::toGroupAndUsers(const QString &group, const QStringList &userIds, const QString &event,
+                          const QJsonValue &payload)
+{
+    QSet<QString> connectionIds = m_groups.value(group);
+    for (const QString &userId : userIds)
+        connectionIds.unite(m_userConnections.value(userId));
+    QList<std::shared_ptr<Connection>> connections;
+    for (const QString &id : std::as_const(connectionIds))
+        if (auto connection = m_connections.value(id))
+            connections << connection;
+    sendEach(connections, event, [&payload](const QString &) { return payload; });
+}
+
 void Hub::sendEach(const QList<std::shared_ptr<Connection>> &connections, const QString &event,
                    const PayloadFor &payloadFor)
 {

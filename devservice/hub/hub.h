@@ -50,6 +50,8 @@ public:
 
     void toGroup(const QString &group, const QString &event, const QJsonValue &payload) override;
     void toUsers(const QStringList &userIds, const QString &event, const QJsonValue &payload) override;
+    void toGroupAndUsers(const QString &group, const QStringList &userIds, const QString &event,
+                         const QJsonValue &payload) override;
     void removeUserFromGroup(const QString &userId, const QString &group) override;
     void toGroupEach(const QString &group, const QString &event, const PayloadFor &payloadFor) override;
     void toUsersEach(const QStringList &userIds, const QString &event, const PayloadFor &payloadFor) override;

@@ -4,10 +4,12 @@
 #include "messages/message_actions.h"
 #include "messages/message_routes.h"
 #include "messages/read_states.h"
+#include "servers/server_access.h"
 #include "storage/file_storage.h"
 #include "users/user_records.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 namespace mirvane::devservice {
 
@@ -55,6 +57,27 @@ Reply setPinned(Service &service, const MessageScope &scope, RequestContext &con
     return Reply::json(messageRecord(service, row, scope.viewerId));
 }
 
+// What a reader sees of a message: mention tokens stand for the names they show.
+QString searchableText(Service &service, const MessageScope &scope, const QString &content)
+{
+    static const QRegularExpression mention(QStringLiteral("<@(&?)([0-9a-fA-F-]{36})>"));
+    QString out = content;
+    for (auto it = mention.globalMatch(content); it.hasNext();) {
+        const auto match = it.next();
+        const QString id = match.captured(2);
+        QStringList names;
+        if (match.captured(1).isEmpty()) {
+            const QJsonObject user = findUser(service, id);
+            names << user.value("displayName").toString() << user.value("username").toString()
+                  << service.state().table("members").get(memberKey(scope.serverId, id)).value("nickname").toString();
+        } else {
+            names << service.state().table("roles").get(id).value("name").toString();
+        }
+        out += u'\n' + names.join(u'\n');
+    }
+    return out;
+}
+
 Reply search(Service &service, const MessageScope &scope, RequestContext &context)
 {
     if (!scope.canRead)
@@ -80,7 +103,7 @@ Reply search(Service &service, const MessageScope &scope, RequestContext &contex
             continue;
         }
         if ((!authorId.isEmpty() && row.value("authorId").toString() != authorId)
-            || !row.value("content").toString().contains(query, Qt::CaseInsensitive))
+            || !searchableText(service, scope, row.value("content").toString()).contains(query, Qt::CaseInsensitive))
             continue;
         if (found.size() == qMin(limit, 100)) {
             cursor = found.last().toObject().value("id");
@@ -141,8 +164,9 @@ Reply executeCommand(Service &service, const MessageScope &scope, RequestContext
     const QString name = command.value("name").toString();
     if (!rawInput.startsWith(u'/'))
         return errors::badRequest(QStringLiteral("messages.command_format_invalid"), QStringLiteral("A command starts with /."));
+    // The client lower-cases the typed name before matching, so case never decides here.
     const QString typed = rawInput.mid(1).section(u' ', 0, 0);
-    if (typed != name)
+    if (typed.compare(name, Qt::CaseInsensitive) != 0)
         return errors::badRequest(QStringLiteral("messages.command_name_mismatch"), QStringLiteral("The command name differs."));
     const QString argument = rawInput.mid(1 + name.size()).trimmed();
     for (const QJsonValue &option : command.value("options").toArray())

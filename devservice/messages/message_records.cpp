@@ -134,7 +134,7 @@ ReactionKey readReactionKey(const QJsonObject &source)
         key.key = key.unicodeEmoji;
     } else {
         key.customEmojiId = custom.toString().trimmed();
-        key.key = QStringLiteral("custom:") + key.customEmojiId;
+        key.key = key.customEmojiId; // a custom entry is keyed by the emoji id itself
     }
     return key;
 }

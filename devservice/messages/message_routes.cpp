@@ -397,7 +397,9 @@ Reply page(Service &service, const MessageScope &scope, RequestContext &context)
     const int limit = qMax(1, queryNumber(context, "limit", kDefaultPage, kMaxPage, &ok));
     if (!ok)
         return messageError(400, QStringLiteral("messages.request_invalid"), QStringLiteral("limit is a number."));
-    QList<QJsonObject> rows = messagesOf(service, scope);
+    // The cursor may name a message deleted since its page was read: the client keeps the
+    // oldest id it was given, so deleted rows still mark their place in the history.
+    QList<QJsonObject> rows = messagesOf(service, scope, true);
     qsizetype end = rows.size();
     if (context.hasQuery("before")) {
         const QString before = context.queryValue("before");
@@ -408,6 +410,9 @@ Reply page(Service &service, const MessageScope &scope, RequestContext &context)
         if (end < 0)
             return messageNotFound();
     }
+    rows = rows.mid(0, end);
+    rows.removeIf([](const QJsonObject &row) { return row.value("isDeleted").toBool(); });
+    end = rows.size();
     const qsizetype start = qMax<qsizetype>(0, end - limit);
     const QList<QJsonObject> slice = rows.mid(start, end - start);
     return Reply::json(QJsonObject{{"messages", recordsOf(service, slice, scope.viewerId)}, {"hasMore", start > 0},

@@ -56,11 +56,11 @@ std::optional<MessageScope> openConversationMessages(Service &service, const QSt
     return scope;
 }
 
-QList<QJsonObject> messagesOf(Service &service, const MessageScope &scope)
+QList<QJsonObject> messagesOf(Service &service, const MessageScope &scope, bool withDeleted)
 {
     const QString key = scope.containerKey();
     return service.state().table("messages").where([&](const QJsonObject &row) {
-        return row.value(key).toString() == scope.id && !row.value("isDeleted").toBool();
+        return row.value(key).toString() == scope.id && (withDeleted || !row.value("isDeleted").toBool());
     });
 }
 

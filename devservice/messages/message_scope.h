@@ -33,8 +33,8 @@ struct MessageScope
 std::optional<MessageScope> openChannelMessages(Service &service, const QString &channelId, const QString &userId);
 std::optional<MessageScope> openConversationMessages(Service &service, const QString &conversationId, const QString &userId);
 
-// The messages of a scope in order, oldest first, deleted ones left out.
-QList<QJsonObject> messagesOf(Service &service, const MessageScope &scope);
+// The messages of a scope in order, oldest first, deleted ones left out (or kept when asked).
+QList<QJsonObject> messagesOf(Service &service, const MessageScope &scope, bool withDeleted = false);
 // A message of the scope, else empty.
 QJsonObject messageIn(Service &service, const MessageScope &scope, const QString &messageId);
 

@@ -5,6 +5,7 @@
 #include "servers/server_access.h"
 #include "servers/server_areas.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 
 namespace mirvane::devservice {
@@ -14,6 +15,7 @@ namespace {
 const QString kLayoutChanged = QStringLiteral("ChannelLayoutChanged");
 constexpr int kMaxName = 100;
 constexpr int kMaxTopic = 1024;
+constexpr qint64 kFreshItemSeconds = 600;
 
 Reply invalid(const QString &field, const QString &message)
 {
@@ -134,7 +136,8 @@ void registerOverwriteRoutes(Service &service, const QString &pattern, const QSt
         scopeId = context.param(idParam);
         if (rowOfServer(service, table, scopeId, scope->id()).isEmpty())
             return table == QLatin1String("channels") ? channelNotFound() : categoryNotFound();
-        if (!scope->can("EditChannels"))
+        // The rule editor is open to channel editors and to role managers alike.
+        if (!scope->can("EditChannels") && !scope->can("ManageRoles"))
             return errors::forbidden();
         return std::nullopt;
     };
@@ -168,6 +171,45 @@ void registerOverwriteRoutes(Service &service, const QString &pattern, const QSt
     });
 }
 
+// An item the user created a moment ago: the layout that places it is theirs to send.
+bool isFreshItemOf(const QJsonObject &row, const QString &userId)
+{
+    const QDateTime created = QDateTime::fromString(row.value("createdAt").toString(), Qt::ISODateWithMs);
+    return row.value("createdBy").toString() == userId && created.isValid()
+        && created.secsTo(QDateTime::currentDateTimeUtc()) < kFreshItemSeconds;
+}
+
+// Without ManageChannelOrder a layout may only place the caller's fresh items: every other item
+// keeps its list (a category or the top level) and its order relative to the others there.
+bool keepsEstablishedOrder(const ServerScope &scope, const QList<QJsonObject> &before, const QList<QJsonObject> &after)
+{
+    const auto listOf = [](const QJsonObject &row) {
+        return row.contains("type") ? row.value("categoryId").toString() : QString();
+    };
+    QHash<QString, QJsonObject> next;
+    for (const QJsonObject &row : after)
+        next.insert(row.value("id").toString(), row);
+    QList<QJsonObject> established;
+    for (const QJsonObject &row : before) {
+        if (isFreshItemOf(row, scope.userId()))
+            continue;
+        const QJsonObject moved = next.value(row.value("id").toString(), row);
+        if (listOf(moved) != listOf(row))
+            return false;
+        established << row;
+    }
+    for (const QJsonObject &a : established)
+        for (const QJsonObject &b : established) {
+            if (listOf(a) != listOf(b) || a.value("position").toDouble() >= b.value("position").toDouble())
+                continue;
+            const double newA = next.value(a.value("id").toString(), a).value("position").toDouble();
+            const double newB = next.value(b.value("id").toString(), b).value("position").toDouble();
+            if (newA > newB)
+                return false;
+        }
+    return true;
+}
+
 Reply applyLayout(Service &service, const ServerScope &scope, const QJsonObject &body)
 {
     BodyReader reader(body);
@@ -194,6 +236,12 @@ Reply applyLayout(Service &service, const ServerScope &scope, const QJsonObject 
         channel.insert("categoryId", categoryId.isString() ? categoryId : QJsonValue());
         channel.insert("position", item["position"].toInt());
         changedChannels << channel;
+    }
+    if (!scope.can("ManageChannelOrder")) {
+        const QList<QJsonObject> before = rowsOfServer(service, "categories", scope.id())
+                                          + rowsOfServer(service, "channels", scope.id());
+        if (!scope.can("CreateChannels") || !keepsEstablishedOrder(scope, before, changedCategories + changedChannels))
+            return errors::forbidden();
     }
     for (const QJsonObject &category : changedCategories)
         service.state().table("categories").put(category);
@@ -250,6 +298,8 @@ void registerChannelRoutes(Service &service)
         channel.insert("type", type);
         channel.insert("categoryId", category);
         channel.insert("position", nextPosition(service, scope->id(), category));
+        channel.insert("createdBy", context.userId);
+        channel.insert("createdAt", nowIso());
         service.state().table("channels").put(channel);
         announceServerChange(service, scope->id(), kLayoutChanged);
         return Reply::json(channelRecord(service, *scope, channel), 201);
@@ -316,7 +366,8 @@ void registerChannelRoutes(Service &service)
         if (auto failure = categoryName(body, name))
             return *failure;
         const QJsonObject category{{"id", newId()}, {"serverId", scope->id()}, {"name", name},
-                                   {"position", nextPosition(service, scope->id(), QJsonValue())}};
+                                   {"position", nextPosition(service, scope->id(), QJsonValue())},
+                                   {"createdBy", context.userId}, {"createdAt", nowIso()}};
         service.state().table("categories").put(category);
         announceServerChange(service, scope->id(), kLayoutChanged);
         return Reply::json(categoryRecord(category), 201);
@@ -369,8 +420,6 @@ void registerChannelRoutes(Service &service)
         const auto scope = openServer(service, context.param("serverId"), context.userId);
         if (!scope)
             return serverNotFound();
-        if (!scope->can("ManageChannelOrder"))
-            return errors::forbidden();
         return applyLayout(service, *scope, context.body);
     });
 

@@ -135,7 +135,7 @@ Reply sendDirectInvite(Service &service, const ServerScope &scope, const QJsonOb
     const auto messages = openConversationMessages(service, conversation.value("id").toString(), scope.userId());
     const QString now = nowIso();
     const QJsonObject row{{"id", newId()}, {"conversationId", conversation.value("id")}, {"authorId", scope.userId()},
-                          {"content", service.baseUrl() + QStringLiteral("/invite/") + invite.value("code").toString()},
+                          {"content", QStringLiteral("mirvane-invite:") + invite.value("code").toString()},
                           {"createdAt", now}, {"editedAt", QJsonValue()}, {"pinnedAt", QJsonValue()}, {"isDeleted", false},
                           {"replyToId", QJsonValue()}, {"linkPreview", QJsonValue()}, {"attachments", QJsonArray()},
                           {"reactions", QJsonArray()}};

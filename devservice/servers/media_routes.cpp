@@ -78,7 +78,8 @@ std::optional<QString> emojiName(BodyReader &body)
 
 Reply badEmojiName()
 {
-    return errors::badRequest(QStringLiteral("emojis.name_invalid"), QStringLiteral("An emoji name is 2 to 32 letters, digits or underscores."));
+    return errors::badRequest(kMediaInvalid, QStringLiteral("An emoji name is 2 to 32 letters, digits or underscores."),
+                              QJsonObject{{"field", "name"}});
 }
 
 void registerEmojiRoutes(Service &service)
@@ -102,6 +103,12 @@ void registerEmojiRoutes(Service &service)
         QJsonArray out;
         for (const QJsonObject &emoji : rowsOfServer(service, "emojis", scope->id()))
             out.append(emojiRecord(service, emoji, scope->id()));
+        // With UseExternalEmoji the emojis of the user's other servers may be used here too.
+        if (scope->can("UseExternalEmoji"))
+            for (const QString &otherId : serverIdsOf(service, context.userId))
+                if (otherId != scope->id())
+                    for (const QJsonObject &emoji : rowsOfServer(service, "emojis", otherId))
+                        out.append(emojiRecord(service, emoji, scope->id()));
         return Reply::json(out);
     });
     service.api("POST", "/servers/{serverId}/emojis/upload-session", [&service, manager](RequestContext &context) {
@@ -110,7 +117,7 @@ void registerEmojiRoutes(Service &service)
             return *failure;
         QJsonObject session;
         if (auto failure = imageUploadSession(service, context, QStringLiteral("emojis"), scope->id(),
-                                              QStringLiteral("emojis.file_invalid"), session))
+                                              kMediaInvalid, session))
             return *failure;
         return Reply::json(session, 201);
     });
@@ -128,7 +135,7 @@ void registerEmojiRoutes(Service &service)
             return badEmojiName();
         const QJsonObject upload = uploadedObject(service, objectKey, context.userId, QStringLiteral("emojis"));
         if (upload.isEmpty() || upload.value("scopeId").toString() != scope->id())
-            return errors::badRequest(QStringLiteral("emojis.file_invalid"), QStringLiteral("The emoji upload is not complete."));
+            return errors::badRequest(kMediaInvalid, QStringLiteral("The emoji upload is not complete."));
         const QJsonObject emoji{{"id", newId()}, {"serverId", scope->id()}, {"name", *name}, {"objectKey", objectKey},
                                 {"imageUrl", publicUrl(service, objectKey)}, {"isAnimated", animated}, {"createdAt", nowIso()}};
         service.state().table("emojis").put(emoji);
@@ -166,12 +173,9 @@ void registerEmojiRoutes(Service &service)
     });
     service.api("GET", "/users/me/emojis", [&service](RequestContext &context) {
         QJsonArray out;
-        for (const QJsonObject &member : service.state().table("members").all()) {
-            if (member.value("userId").toString() != context.userId)
-                continue;
-            for (const QJsonObject &emoji : rowsOfServer(service, "emojis", member.value("serverId").toString()))
+        for (const QString &serverId : serverIdsOf(service, context.userId))
+            for (const QJsonObject &emoji : rowsOfServer(service, "emojis", serverId))
                 out.append(emojiRecord(service, emoji, QString()));
-        }
         return Reply::json(out);
     });
 }

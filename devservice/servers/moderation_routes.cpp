@@ -48,6 +48,15 @@ void log(Service &service, const ServerScope &scope, const QString &action, cons
     service.state().changed();
 }
 
+// Who sees the logs and bans tabs of the server settings, and so may load them.
+bool mayReadModeration(const ServerScope &scope)
+{
+    for (const char *permission : {"ManageRoles", "KickMembers", "MuteMembers", "BanMembers", "TimeoutMembers"})
+        if (scope.can(QLatin1String(permission)))
+            return true;
+    return false;
+}
+
 QJsonValue reasonOf(BodyReader &body)
 {
     const QString reason = body.text("reason").trimmed();
@@ -89,8 +98,7 @@ void saveMember(Service &service, const QJsonObject &member)
 void timeoutChanged(Service &service, const QString &serverId, const QString &userId, const QJsonValue &until)
 {
     const QJsonObject payload{{"serverId", serverId}, {"userId", userId}, {"timedOutUntil", until}};
-    service.events().toGroup(serverGroup(serverId), QStringLiteral("ServerTimeoutStateChanged"), payload);
-    service.events().toUsers({userId}, QStringLiteral("ServerTimeoutStateChanged"), payload);
+    service.events().toGroupAndUsers(serverGroup(serverId), {userId}, QStringLiteral("ServerTimeoutStateChanged"), payload);
 }
 
 Reply applyTimeout(Service &service, Target target, RequestContext &context)
@@ -159,8 +167,7 @@ QList<QJsonObject> activeBans(Service &service, const QString &serverId, const Q
 void banStateChanged(Service &service, const QString &serverId, const QString &userId, bool active)
 {
     const QJsonObject payload{{"serverId", serverId}, {"userId", userId}, {"isActive", active}};
-    service.events().toUsers({userId}, QStringLiteral("ServerBanStateChanged"), payload);
-    service.events().toGroup(serverGroup(serverId), QStringLiteral("ServerBanStateChanged"), payload);
+    service.events().toGroupAndUsers(serverGroup(serverId), {userId}, QStringLiteral("ServerBanStateChanged"), payload);
 }
 
 } // namespace
@@ -248,7 +255,7 @@ void registerModerationRoutes(Service &service)
         const auto scope = openServer(service, context.param("serverId"), context.userId);
         if (!scope)
             return serverNotFound();
-        if (!scope->can("BanMembers"))
+        if (!mayReadModeration(*scope))
             return errors::forbidden();
         QJsonArray out;
         for (const QJsonObject &ban : rowsOfServer(service, "bans", scope->id()))
@@ -259,8 +266,7 @@ void registerModerationRoutes(Service &service)
         const auto scope = openServer(service, context.param("serverId"), context.userId);
         if (!scope)
             return serverNotFound();
-        if (!(scope->can("KickMembers") || scope->can("BanMembers") || scope->can("TimeoutMembers")
-              || scope->can("MuteMembers") || scope->can("ManageServerSettings")))
+        if (!mayReadModeration(*scope) && !scope->can("ManageServerSettings"))
             return errors::forbidden();
         QList<QJsonObject> rows = rowsOfServer(service, "moderationLogs", scope->id());
         std::reverse(rows.begin(), rows.end());

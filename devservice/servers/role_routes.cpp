@@ -70,7 +70,7 @@ Reply updateRole(Service &service, const ServerScope &scope, QJsonObject role, c
     if (reader.present("colorHex")) {
         if (colorHex && !colour.match(*colorHex).hasMatch())
             return invalid("colorHex", QStringLiteral("The colour is #rrggbb."));
-        role.insert("colorHex", colorHex ? QJsonValue(colorHex->toLower()) : QJsonValue());
+        role.insert("colorHex", colorHex ? QJsonValue(*colorHex) : QJsonValue()); // kept as given
     }
     if (reader.present("permissions")) {
         bool ok = false;
@@ -83,7 +83,7 @@ Reply updateRole(Service &service, const ServerScope &scope, QJsonObject role, c
     role.insert("mentionable", mentionable);
     service.state().table("roles").put(role);
     announceServerChange(service, scope.id(), kRolesChanged);
-    return Reply::json(roleRecord(role));
+    return Reply::json(roleRecord(service, role));
 }
 
 Reply reorderRoles(Service &service, const ServerScope &scope, const QJsonObject &body)
@@ -172,7 +172,7 @@ void registerRoleRoutes(Service &service)
             return serverNotFound();
         QJsonArray out;
         for (const QJsonObject &role : scope->roles)
-            out.append(roleRecord(role));
+            out.append(roleRecord(service, role));
         return Reply::json(out);
     });
 
@@ -194,7 +194,7 @@ void registerRoleRoutes(Service &service)
                                {"displaySeparately", false}, {"mentionable", false}, {"isSystemDefault", false}};
         service.state().table("roles").put(role);
         announceServerChange(service, scope->id(), kRolesChanged);
-        return Reply::json(roleRecord(role), 201);
+        return Reply::json(roleRecord(service, role), 201);
     });
 
     service.api("PATCH", "/servers/{serverId}/roles/{roleId}", [&service](RequestContext &context) {

@@ -142,10 +142,16 @@ QJsonObject categoryRecord(const QJsonObject &category)
                        {"name", category.value("name")}, {"position", category.value("position")}};
 }
 
-QJsonObject roleRecord(const QJsonObject &role)
+QJsonObject roleRecord(Service &service, const QJsonObject &role)
 {
     QJsonObject record = role;
     record.remove("serverId");
+    const QString roleId = role.value("id").toString();
+    const bool everyone = role.value("isSystemDefault").toBool();
+    int holders = 0;
+    for (const QJsonObject &member : rowsOfServer(service, QStringLiteral("members"), role.value("serverId").toString()))
+        holders += everyone || member.value("roleIds").toArray().contains(roleId) ? 1 : 0;
+    record.insert("memberCount", holders);
     return record;
 }
 
@@ -192,6 +198,15 @@ QStringList memberUserIds(Service &service, const QString &serverId)
     QStringList ids;
     for (const QJsonObject &member : rowsOfServer(service, QStringLiteral("members"), serverId))
         ids << member.value("userId").toString();
+    return ids;
+}
+
+QStringList serverIdsOf(Service &service, const QString &userId)
+{
+    QStringList ids;
+    for (const QJsonObject &member : service.state().table(QStringLiteral("members")).all())
+        if (member.value("userId").toString() == userId)
+            ids << member.value("serverId").toString();
     return ids;
 }
 

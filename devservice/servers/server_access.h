@@ -54,12 +54,15 @@ std::optional<ChannelScope> openChannel(Service &service, const QString &channel
 QJsonObject serverRecord(Service &service, const ServerScope &scope);
 QJsonObject channelRecord(Service &service, const ServerScope &scope, const QJsonObject &channel);
 QJsonObject categoryRecord(const QJsonObject &category);
-QJsonObject roleRecord(const QJsonObject &role);
+// A role with the number of members holding it (everyone, for the everyone role).
+QJsonObject roleRecord(Service &service, const QJsonObject &role);
 QJsonObject overwriteRecord(const QJsonObject &overwrite);
 QJsonObject memberRecord(Service &service, const QJsonObject &member);
 
 // Marks the state changed and tells the server's group.
 void announceServerChange(Service &service, const QString &serverId, const QString &event);
 QStringList memberUserIds(Service &service, const QString &serverId);
+// The servers a user belongs to.
+QStringList serverIdsOf(Service &service, const QString &userId);
 
 } // namespace mirvane::devservice

@@ -15,15 +15,7 @@ namespace mirvane::devservice {
 namespace {
 
 constexpr qint64 kMaxImageBytes = 8 * 1024 * 1024;
-
-QStringList serverIdsOf(Service &service, const QString &userId)
-{
-    QStringList ids;
-    for (const QJsonObject &member : service.state().table("members").all())
-        if (member.value("userId").toString() == userId)
-            ids << member.value("serverId").toString();
-    return ids;
-}
+constexpr int kMaxNoteLength = 512;
 
 Reply profileSummary(Service &service, const QString &viewerId, const QString &userId)
 {
@@ -32,11 +24,13 @@ Reply profileSummary(Service &service, const QString &viewerId, const QString &u
         return errors::notFound(QStringLiteral("users.not_found"), QStringLiteral("User not found."));
     const QJsonObject friendship = friendshipBetween(service, viewerId, userId);
     const bool friends = friendship.value("status").toString() == QLatin1String("accepted");
-    const QJsonObject direct = directConversation(service, viewerId, userId);
+    const bool self = userId == viewerId;
+    // For oneself the "mutual" lists are simply one's own servers and friends.
+    const QJsonObject direct = self ? QJsonObject() : directConversation(service, viewerId, userId);
     QJsonArray mutualServers;
     const QStringList mine = serverIdsOf(service, viewerId);
     for (const QString &serverId : serverIdsOf(service, userId)) {
-        if (!mine.contains(serverId) || userId == viewerId)
+        if (!mine.contains(serverId))
             continue;
         const QJsonObject server = service.state().table("servers").get(serverId);
         mutualServers.append(QJsonObject{{"serverId", serverId}, {"name", server.value("name")}, {"iconUrl", server.value("iconUrl")},
@@ -45,7 +39,7 @@ Reply profileSummary(Service &service, const QString &viewerId, const QString &u
     QJsonArray mutualFriends;
     const QStringList myFriends = friendIdsOf(service, viewerId);
     for (const QString &id : friendIdsOf(service, userId)) {
-        if (!myFriends.contains(id) || userId == viewerId)
+        if (!self && !myFriends.contains(id))
             continue;
         const QJsonObject other = findUser(service, id);
         mutualFriends.append(QJsonObject{{"userId", id}, {"username", other.value("username")},
@@ -54,7 +48,7 @@ Reply profileSummary(Service &service, const QString &viewerId, const QString &u
     return Reply::json(QJsonObject{
         {"userId", userId}, {"username", user.value("username")}, {"displayName", user.value("displayName")},
         {"avatarUrl", user.value("avatarUrl")}, {"status", presenceOf(service, user)}, {"isBot", user.value("isBot").toBool()},
-        {"isCurrentUser", userId == viewerId}, {"isFriend", friends},
+        {"isCurrentUser", self}, {"isFriend", friends},
         {"friendsSince", friends ? friendship.value("acceptedAt") : QJsonValue()},
         {"directConversationId", direct.isEmpty() ? QJsonValue() : direct.value("id")},
         {"mutualServers", mutualServers}, {"mutualFriends", mutualFriends},
@@ -139,9 +133,9 @@ void registerProfileRoutes(Service &service)
         const QString content = body.text("content").trimmed();
         if (body.failed())
             return body.error();
-        if (content.size() > 256)
-            return errors::badRequest(QStringLiteral("users.note_too_long"), QStringLiteral("A note holds 256 characters at most."),
-                                      QJsonObject{{"maxLength", 256}});
+        if (content.size() > kMaxNoteLength)
+            return errors::badRequest(QStringLiteral("users.note_too_long"), QStringLiteral("A note holds 512 characters at most."),
+                                      QJsonObject{{"maxLength", kMaxNoteLength}});
         const QString id = context.userId + u':' + context.param("userId");
         if (content.isEmpty())
             service.state().table("notes").remove(id);

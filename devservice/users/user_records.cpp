@@ -15,7 +15,8 @@ QString normalizedPresence(const QString &status)
 QString presenceOf(Service &service, const QJsonObject &user)
 {
     const QString id = user.value(QStringLiteral("id")).toString();
-    if (!service.hub().isConnected(id))
+    // Demo people who never sign in keep the presence they were seeded with.
+    if (!service.hub().isConnected(id) && !user.value(QStringLiteral("fixedPresence")).toBool())
         return QStringLiteral("offline");
     return normalizedPresence(user.value(QStringLiteral("status")).toString(QStringLiteral("online")));
 }

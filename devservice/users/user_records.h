@@ -8,7 +8,8 @@ namespace mirvane::devservice {
 class Service;
 
 QString normalizedPresence(const QString &status);
-// The presence others see: offline while the user has no hub connection.
+// The presence others see: offline while the user has no hub connection (unless the user is a
+// demo person marked `fixedPresence`, who never connects).
 QString presenceOf(Service &service, const QJsonObject &user);
 
 // The signed-in user's own record (User).

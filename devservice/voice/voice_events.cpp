@@ -43,12 +43,12 @@ QString mediaToken(Service &service, const QString &room, const QString &userId,
     });
 }
 
-std::optional<Reply> mediaServerMissing(Service &service)
+// The client knows no code for a missing media server; the room is what cannot be found.
+std::optional<Reply> mediaServerMissing(Service &service, const QString &code)
 {
     const Options &options = service.options();
     if (options.livekitUrl.isEmpty() || options.livekitKey.isEmpty() || options.livekitSecret.isEmpty())
-        return voiceError(503, QStringLiteral("voice.media_server_unavailable"),
-                          QStringLiteral("No media server is configured for this service."));
+        return voiceError(503, code, QStringLiteral("No media server is configured for this service."));
     return std::nullopt;
 }
 
@@ -87,10 +87,11 @@ Reply joinChannel(Service &service, RequestContext &context)
     const QDateTime timedOutUntil = QDateTime::fromString(scope->server.member.value("timedOutUntil").toString(), Qt::ISODateWithMs);
     if (!scope->server.isOwner() && timedOutUntil.isValid() && timedOutUntil > QDateTime::currentDateTimeUtc())
         return voiceError(403, QStringLiteral("voice.join_blocked_by_timeout"), QStringLiteral("You cannot join voice because of a timeout restriction."));
-    if (auto missing = mediaServerMissing(service))
+    if (auto missing = mediaServerMissing(service, QStringLiteral("voice.channel_not_found")))
         return *missing;
-    const bool canSpeak = scope->can("Speak") && !scope->server.member.value("isMuted").toBool();
-    return joinRoom(service, VoiceRooms::channelRoom(channelId), context.userId, canSpeak, scope->can("Stream"));
+    // A server mute is not a missing right: the client joins muted and gets the microphone back
+    // when the mute is lifted, so the reply (and the media token) follow the role's Speak alone.
+    return joinRoom(service, VoiceRooms::channelRoom(channelId), context.userId, scope->can("Speak"), scope->can("Stream"));
 }
 
 QJsonObject conversationFor(Service &service, const QString &id, const QString &userId)
@@ -173,7 +174,7 @@ void registerVoiceRoutes(Service &service)
             return conversationNotFound();
         if (callBlocked(service, conversation, context.userId))
             return voiceError(403, QStringLiteral("voice.conversation_call_blocked"), QStringLiteral("A call cannot be started for this conversation."));
-        if (auto missing = mediaServerMissing(service))
+        if (auto missing = mediaServerMissing(service, QStringLiteral("voice.conversation_not_found")))
             return *missing;
         return joinRoom(service, VoiceRooms::conversationRoom(conversation.value("id").toString()), context.userId, true, true);
     });

@@ -95,6 +95,15 @@ public:
     QNetworkAccessManager network;
 };
 
+// Options naming a media server, so that voice joins answer with an address and a token.
+inline Options withMediaServer(Options options = {})
+{
+    options.livekitUrl = QStringLiteral("wss://media.example.test");
+    options.livekitKey = QStringLiteral("devkey");
+    options.livekitSecret = QStringLiteral("devsecret-devsecret-devsecret-00");
+    return options;
+}
+
 inline QString tokenOf(const QJsonObject &auth)
 {
     return auth.value(QStringLiteral("accessToken")).toString();

@@ -23,11 +23,7 @@ class TestDevserviceAdministration : public QObject
 private slots:
     void initTestCase()
     {
-        Options options;
-        options.livekitUrl = "wss://media.example.test";
-        options.livekitKey = "devkey";
-        options.livekitSecret = "devsecret-devsecret-devsecret-00";
-        harness = std::make_unique<ServiceHarness>(options);
+        harness = std::make_unique<ServiceHarness>(withMediaServer());
         const QJsonObject owner = harness->registerUser("adminowner");
         const QJsonObject mod = harness->registerUser("adminmod");
         const QJsonObject user = harness->registerUser("adminuser");
@@ -163,7 +159,11 @@ private slots:
                 voice = channel.toObject().value("id").toString();
         const HttpResult result = bare.request("POST", "/channels/" + voice + "/voice/join", {}, token);
         QCOMPARE(result.status, 503);
-        QVERIFY(result.code().startsWith("voice."));
+        // Codes the client can word: the room cannot be found without a media server.
+        QCOMPARE(result.code(), "voice.channel_not_found");
+        const QString other = idOf(bare.registerUser("novoice2"));
+        const QString conversation = bare.request("POST", "/conversations/direct/" + other, {}, token).object().value("id").toString();
+        QCOMPARE(bare.request("POST", "/conversations/" + conversation + "/voice/join", {}, token).code(), "voice.conversation_not_found");
         QCOMPARE(bare.request("GET", "/servers/" + server + "/voice-state", {}, token).array()[0].toObject().value("participants").toArray().size(), 0);
     }
 };

@@ -45,7 +45,7 @@ private slots:
         QCOMPARE(harness->request("PUT", "/users/" + bobId + "/note", QJsonObject{{"content", "  met at the meetup "}}, aliceToken).object().value("content").toString(), "met at the meetup");
         QCOMPARE(harness->request("GET", "/users/" + bobId + "/note", {}, aliceToken).object().value("content").toString(), "met at the meetup");
         QCOMPARE(harness->request("GET", "/users/" + bobId + "/note", {}, bobToken).object().value("content").toString(), "");
-        QCOMPARE(harness->request("PUT", "/users/" + bobId + "/note", QJsonObject{{"content", QString(257, u'n')}}, aliceToken).status, 400);
+        QCOMPARE(harness->request("PUT", "/users/" + bobId + "/note", QJsonObject{{"content", QString(513, u'n')}}, aliceToken).status, 400);
         QCOMPARE(harness->request("GET", "/users/" + QUuid::createUuid().toString(QUuid::WithoutBraces) + "/note", {}, aliceToken).status, 404);
     }
 

@@ -181,7 +181,7 @@ private slots:
         // manager (position 2 after the next create) with ManageRoles, junior below it.
         const QString manager = harness->request("POST", roles, QJsonObject{}, ownerToken).object().value("id").toString();
         QCOMPARE(harness->request("PATCH", roles + "/" + manager, QJsonObject{{"name", "Manager"}, {"colorHex", "#AA0000"},
-            {"permissions", QJsonArray{"ManageRoles"}}}, ownerToken).object().value("colorHex").toString(), "#aa0000");
+            {"permissions", QJsonArray{"ManageRoles"}}}, ownerToken).object().value("colorHex").toString(), "#AA0000");
         QCOMPARE(harness->request("PATCH", roles + "/" + manager, QJsonObject{{"colorHex", "red"}}, ownerToken).status, 400);
         QCOMPARE(harness->request("PATCH", roles + "/" + manager, QJsonObject{{"permissions", QJsonArray{"Fly"}}}, ownerToken).status, 400);
         const QString junior = harness->request("POST", roles, QJsonObject{}, ownerToken).object().value("id").toString();
