@@ -89,8 +89,10 @@ private slots:
             return r.path == u"/servers/s1/members/directory";
         });
         QVERIFY(directoryRequest != rest.requests.cend());
+        // The first page: a limit and no cursor (absent parameters are left out).
+        QCOMPARE(directoryRequest->query.size(), 1);
+        QCOMPARE(directoryRequest->query.at(0).name, QStringLiteral("limit"));
         QCOMPARE(directoryRequest->query.at(0).value, std::optional<QString>("120"));
-        QVERIFY(!directoryRequest->query.at(1).value);
 
         QCOMPARE(stores.unread.counts().value("t1"), 3);
         QCOMPARE(stores.unread.lastReadMessageId().value("t1"), QStringLiteral("m1"));
