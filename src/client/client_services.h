@@ -37,6 +37,8 @@ struct ClientServicesSetup {
     SessionServices &session;
     KeyValueStorage &persistentStorage;
     HostServices *host = nullptr; // null without the desktop host
+    // Survives a reload of the client UI; remembers that the start links were taken up.
+    KeyValueStorage *runStorage = nullptr;
 };
 
 // Every store and service of one client UI, built and wired together in one place:
@@ -92,6 +94,7 @@ private:
 
     SessionServices &m_session;
     HostServices *m_host;
+    KeyValueStorage *m_runStorage;
 
     std::unique_ptr<ToastStore> m_toasts;
     std::unique_ptr<HubStatusStore> m_hubStatus;
