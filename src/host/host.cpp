@@ -12,6 +12,7 @@
 #include "host/startup_trace.h"
 #include "host/tray.h"
 #include "host/window_controls.h"
+#include "host/window_operations.h"
 
 #include <QIcon>
 #include <QQmlEngine>
@@ -100,6 +101,10 @@ void Host::createServices(const QStringList &arguments)
     m_deepLinks->holdLinksUntilReleased();
     m_linkReceiver = std::make_unique<LinkReceiver>();
     connect(m_linkReceiver.get(), &LinkReceiver::linksReceived, m_deepLinks.get(), &DeepLinkService::linksOpened);
+    connect(m_linkReceiver.get(), &LinkReceiver::activationRequested, this, [this] {
+        if (m_window)
+            showWindow(m_window.get());
+    });
     // Without it later launches start on their own; the links still work at their start.
     m_linkReceiver->listen(m_linkSocketName);
     m_notifications = std::make_unique<FreedesktopNotificationService>();

@@ -29,7 +29,9 @@ QStringList linksFrom(const QByteArray &message)
     return links;
 }
 
-bool someoneListens(const QString &socketName)
+} // namespace
+
+bool instanceIsRunning(const QString &socketName)
 {
     QLocalSocket probe;
     probe.connectToServer(socketName);
@@ -37,8 +39,6 @@ bool someoneListens(const QString &socketName)
     probe.abort();
     return alive;
 }
-
-} // namespace
 
 QString linkSocketName()
 {
@@ -77,7 +77,7 @@ bool LinkReceiver::listen(const QString &socketName)
 {
     // Listening would replace a live instance's socket, so ask first; a name nobody
     // answers on was left by a crashed instance and is taken over.
-    if (someoneListens(socketName))
+    if (instanceIsRunning(socketName))
         return false;
     QLocalServer::removeServer(socketName);
     if (m_server->listen(socketName))
@@ -100,11 +100,14 @@ void LinkReceiver::accept()
             }
             if (!buffer->contains('\n'))
                 return;
-            const QStringList links = linksFrom(buffer->left(buffer->indexOf('\n')));
+            const QByteArray message = buffer->left(buffer->indexOf('\n')).trimmed();
+            const QStringList links = linksFrom(message);
             socket->write(acknowledgement);
             socket->disconnectFromServer();
             if (!links.isEmpty())
                 emit linksReceived(links);
+            else if (message == "[]")
+                emit activationRequested();
         });
     }
 }
