@@ -4,6 +4,7 @@
 #include "host/bridge/command_bridge.h"
 #include "host/bridge/host_event_bus.h"
 #include "host/content_network.h"
+#include "host/content_url_interceptor.h"
 #include "host/desktop_host_services.h"
 #include "host/hidden_argument.h"
 #include "host/links/deep_link_service.h"
@@ -39,7 +40,8 @@ Host::Host(AppContext context, Options options)
       m_linkSocketName(options.linkSocketName.isEmpty() ? linkSocketName() : options.linkSocketName),
       m_quit(std::move(options.quit)),
       m_persistentStorage(options.storagePath.isEmpty() ? FileKeyValueStorage::defaultPath() : options.storagePath),
-      m_networkFactory(std::make_unique<ContentNetworkFactory>(m_context.contentPolicy))
+      m_networkFactory(std::make_unique<ContentNetworkFactory>(m_context.contentPolicy)),
+      m_urlInterceptor(std::make_unique<ContentUrlInterceptor>(m_context.contentPolicy))
 {
 }
 
@@ -120,6 +122,7 @@ void Host::createClientLayer()
     setup.runStorage = &m_runStorage;
     setup.rootView = m_context.files.rootView();
     setup.networkFactory = m_networkFactory.get();
+    setup.urlInterceptor = m_urlInterceptor.get();
     setup.hostObjects.insert(QStringLiteral("windowControls"), QVariant::fromValue<QObject *>(m_windowControls.get()));
     // Queued: the request comes from inside the client layer that the reload destroys.
     setup.reloadClientUi = [this] { QMetaObject::invokeMethod(this, &Host::reloadClientUi, Qt::QueuedConnection); };

@@ -21,6 +21,7 @@ class LinkReceiver;
 namespace mirvane::host {
 
 class ContentNetworkFactory;
+class ContentUrlInterceptor;
 class Tray;
 class WindowControls;
 
@@ -73,6 +74,7 @@ private:
     MemoryKeyValueStorage m_runStorage;
     FileKeyValueStorage m_persistentStorage;
     std::unique_ptr<ContentNetworkFactory> m_networkFactory;
+    std::unique_ptr<ContentUrlInterceptor> m_urlInterceptor;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<WindowControls> m_windowControls;
     std::unique_ptr<HostEventBus> m_events;
