@@ -390,6 +390,36 @@ private slots:
         QVERIFY(!p.paths().contains(s("GET /servers/sD/members")));
     }
 
+    // Signed out while the initial load was on its way: its replies land in reset stores
+    // and must leave them empty.
+    void initialLoadAfterSignOutWritesNothing()
+    {
+        Page p;
+        p.recording.replies.insert(s("/servers"), ApiReply::success(QJsonArray{QJsonObject{{s("id"), s("s1")}}}));
+        p.recording.replies.insert(
+            s("/friends"), ApiReply::success(QJsonObject{{s("friends"), QJsonArray{member("u2", "Deniz")}}}));
+        p.recording.replies.insert(s("/conversations"),
+                                   ApiReply::success(QJsonArray{QJsonObject{{s("id"), s("dm1")}, {s("type"), s("direct")}}}));
+        p.recording.hold = true;
+        auto load = p.page.load();
+        QTRY_COMPARE(p.recording.requests.size(), 4);
+
+        p.recording.session.advance(); // sign-out: the session ends, the stores are reset
+        p.friends.reset();
+        p.conversations.reset();
+        p.workspace.reset();
+        QVERIFY(test::awaitTask(p.page.unload()));
+        p.recording.release();
+        QVERIFY(test::awaitTask(std::move(load)));
+        QTest::qWait(20);
+
+        QVERIFY(p.friends.friends().isEmpty());
+        QVERIFY(!p.friends.overviewLoaded());
+        QVERIFY(p.conversations.summaries().isEmpty());
+        QVERIFY(p.workspace.servers().isEmpty());
+        QVERIFY(!p.voiceActions.calls.contains(s("participants dm1")));
+    }
+
     void stopResetsNotificationsAndHub()
     {
         Page p(true);

@@ -144,6 +144,42 @@ private slots:
         QVERIFY(stores.voice.channelParticipants().isEmpty());
     }
 
+    // The replies arrive after the server was removed (left, deleted, banned) or after
+    // sign-out: its structure must not come back into the stores.
+    void lateLoadStoresNothing_data()
+    {
+        QTest::addColumn<bool>("signOut"); // else the server is removed
+        QTest::newRow("server removed") << false;
+        QTest::newRow("signed out") << true;
+    }
+    void lateLoadStoresNothing()
+    {
+        QFETCH(bool, signOut);
+        RecordingTransport rest;
+        answerServerLoad(rest);
+        rest.hold = true;
+        Stores stores;
+        stores.workspace.setServers({QJsonObject{{"id", "s1"}, {"name", "Old"}}, QJsonObject{{"id", "s2"}}});
+
+        auto load = loadServerWorkspace(rest, stores.refs(), QStringLiteral("s1"));
+        if (signOut) {
+            rest.session.advance();
+            stores.workspace.reset();
+        } else {
+            stores.workspace.removeServer(QStringLiteral("s1"));
+        }
+        rest.release();
+        const ApiResult<RecordList> result = QCoro::waitFor(load);
+        QVERIFY(!result.ok());
+        QCOMPARE(result.error->sessionEnded, signOut);
+        QVERIFY(!stores.workspace.channels().contains("s1"));
+        QVERIFY(!stores.workspace.members().contains("s1"));
+        QVERIFY(!stores.workspace.roles().contains("s1"));
+        QVERIFY(stores.unread.counts().isEmpty());
+        QVERIFY(stores.voice.channelParticipants().isEmpty());
+        QCOMPARE(stores.workspace.servers().size(), signOut ? 0 : 1);
+    }
+
     void malformedRepliesDoNotCrash()
     {
         RecordingTransport rest; // every request answers with an empty body
