@@ -112,7 +112,7 @@ private slots:
         f.host.eventBus.send(QString(hostproto::trayActionEvent),
                              QJsonValue(QJsonObject{{QStringLiteral("kind"), QStringLiteral("setPresence")},
                                                     {QStringLiteral("presence"), QStringLiteral("idle")}}));
-        QCOMPARE(f.presenceApplied, QStringList{QStringLiteral("idle")});
+        QTRY_COMPARE(f.presenceApplied, QStringList{QStringLiteral("idle")});
         f.rest.release();
         QVERIFY(test::awaitTask(std::move(start)));
         QVERIFY(f.auth.isAuthenticated());

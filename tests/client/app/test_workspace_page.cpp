@@ -390,6 +390,33 @@ private slots:
         QVERIFY(!p.paths().contains(s("GET /servers/sD/members")));
     }
 
+    // An invite joined at sign-in opens its server while the initial load is on its way,
+    // and the service may list servers from before the join: the invited server stays
+    // listed and open, the first server is not opened over it.
+    void serverOpenedDuringInitialLoadStaysOpen()
+    {
+        Page p;
+        p.recording.replies.insert(s("/servers"), ApiReply::success(QJsonArray{QJsonObject{{s("id"), s("s1")}},
+                                                                                QJsonObject{{s("id"), s("s2")}}}));
+        p.recording.hold = true;
+        auto load = p.page.load();
+        QTRY_COMPARE(p.recording.requests.size(), 4);
+
+        p.workspace.addServer(QJsonObject{{s("id"), s("invited")}});
+        p.workspace.setActiveServer(s("invited"));
+        p.recording.hold = false;
+        p.recording.release();
+        QVERIFY(test::awaitTask(std::move(load)));
+
+        QCOMPARE(p.workspace.activeServerId(), s("invited"));
+        QStringList ids;
+        for (const QJsonObject &server : p.workspace.servers())
+            ids << server.value(s("id")).toString();
+        QCOMPARE(ids, (QStringList{s("s1"), s("s2"), s("invited")}));
+        QVERIFY(!p.paths().contains(s("GET /servers/s1/channels")));
+        QVERIFY(!p.page.loading());
+    }
+
     // Signed out while the initial load was on its way: its replies land in reset stores
     // and must leave them empty.
     void initialLoadAfterSignOutWritesNothing()
