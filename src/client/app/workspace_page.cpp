@@ -116,15 +116,15 @@ QCoro::Task<void> WorkspacePage::load()
     }
     // A server opened while the list was on its way (an invite joined at sign-in) may be
     // missing from a list the service answered before the join: keep it.
-    RecordList servers = json::objects(serverReply.body);
+    RecordList serverList = json::objects(serverReply.body);
     QSet<QString> listed;
-    for (const QJsonObject &server : servers)
+    for (const QJsonObject &server : serverList)
         listed.insert(recordId(server));
     for (const QJsonObject &server : m_deps.workspace.servers()) {
         if (!listed.contains(recordId(server)))
-            servers.append(server);
+            serverList.append(server);
     }
-    m_deps.workspace.setServers(servers);
+    m_deps.workspace.setServers(serverList);
     emit loadStageReached(QStringLiteral("hub"));
     co_await m_deps.hub.startSignalR();
     if (!current())
