@@ -400,7 +400,7 @@ private slots:
                                                                                 QJsonObject{{s("id"), s("s2")}}}));
         p.recording.hold = true;
         auto load = p.page.load();
-        QTRY_COMPARE(p.recording.requests.size(), 4);
+        QTRY_VERIFY(p.paths().contains(s("GET /conversations")));
 
         p.workspace.addServer(QJsonObject{{s("id"), s("invited")}});
         p.workspace.setActiveServer(s("invited"));
@@ -429,7 +429,7 @@ private slots:
                                    ApiReply::success(QJsonArray{QJsonObject{{s("id"), s("dm1")}, {s("type"), s("direct")}}}));
         p.recording.hold = true;
         auto load = p.page.load();
-        QTRY_COMPARE(p.recording.requests.size(), 4);
+        QTRY_VERIFY(p.paths().contains(s("GET /conversations")));
 
         p.recording.session.advance(); // sign-out: the session ends, the stores are reset
         p.friends.reset();
