@@ -55,6 +55,10 @@ struct Client {
         setup.startLinks = links;
         setup.hostServices = host;
         layer = std::make_unique<ClientLayer>(std::move(setup));
+        // Without a secret service the session can load before the constructor returns;
+        // its stage was then announced before anyone listened.
+        if (layer->sessionReady())
+            stages << s("session-loaded");
         QObject::connect(layer.get(), &ClientLayer::stageReached, [this](const QString &stage) { stages << stage; });
     }
 

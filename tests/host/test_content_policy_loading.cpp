@@ -131,7 +131,7 @@ private slots:
         QQmlEngine engine;
         engine.setNetworkAccessManagerFactory(&factory);
         engine.addUrlInterceptor(&interceptor);
-        source = source.arg(path, QString::fromLatin1(png.toBase64()));
+        source.replace(QStringLiteral("%1"), path).replace(QStringLiteral("%2"), QString::fromLatin1(png.toBase64()));
         QQmlComponent component(&engine);
         component.setData(QStringLiteral("import QtQuick\nImage { source: \"%1\" }").arg(source).toUtf8(), QUrl());
         std::unique_ptr<QObject> item(component.create());
@@ -141,7 +141,9 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(item->property("status").toInt() == 1, loads);
         if (!loads)
-            QCOMPARE(item->property("sourceSize").toSize(), QSize());
+            QCOMPARE(item->property("sourceSize").toSize(), QSize(0, 0));
+        else
+            QCOMPARE(item->property("sourceSize").toSize(), QSize(4, 4));
     }
 };
 
