@@ -3,6 +3,7 @@
 #include "core/service.h"
 #include "core/state_store.h"
 #include "updates/update_tools.h"
+#include "voice/media_server_process.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -50,7 +51,12 @@ int main(int argc, char *argv[])
     if (const auto code = runUpdateTool(*options))
         return *code;
 
-    Service service(*options);
+    Options serviceOptions = *options;
+    if (!prepareMediaOptions(serviceOptions, &message)) {
+        err << "mirvane-devservice: " << message << '\n';
+        return 1;
+    }
+    Service service(serviceOptions);
     if (!service.start(&message)) {
         err << "mirvane-devservice: " << message << '\n';
         return 1;
@@ -58,16 +64,26 @@ int main(int argc, char *argv[])
     err << "mirvane-devservice listening on " << service.baseUrl() << '\n';
     err.flush();
 
-    if (!options->printHandoffFor.isEmpty()) {
-        const QString userId = userIdByName(service, options->printHandoffFor);
-        if (userId.isEmpty()) {
-            err << "mirvane-devservice: no user named " << options->printHandoffFor << '\n';
+    MediaServerProcess media;
+    if (serviceOptions.mediaPort >= 0) {
+        if (!media.start(serviceOptions, service.baseUrl() + QStringLiteral("/dev/media/webhook"), &message)) {
+            err << "mirvane-devservice: " << message << '\n';
             return 1;
         }
-        // Standard output carries only this line, for the script that starts the client.
-        out << "mirvane://auth?code=" << issueHandoffCode(service, userId) << '\n';
-        out.flush();
+        err << "media server on " << serviceOptions.livekitUrl << '\n';
+        err.flush();
     }
+
+    for (const QString &username : options->printHandoffFor) {
+        const QString userId = userIdByName(service, username);
+        if (userId.isEmpty()) {
+            err << "mirvane-devservice: no user named " << username << '\n';
+            return 1;
+        }
+        // Standard output carries only these lines, for the script that starts the clients.
+        out << "mirvane://auth?code=" << issueHandoffCode(service, userId) << '\n';
+    }
+    out.flush();
 
     std::signal(SIGINT, quitOnSignal);
     std::signal(SIGTERM, quitOnSignal);

@@ -19,13 +19,15 @@ std::optional<Options> parseOptions(const QStringList &arguments, QString *messa
     const QCommandLineOption livekitUrl(QStringLiteral("livekit-url"), QStringLiteral("Media server address."), QStringLiteral("URL"));
     const QCommandLineOption livekitKey(QStringLiteral("livekit-key"), QStringLiteral("Media server API key."), QStringLiteral("KEY"));
     const QCommandLineOption livekitSecret(QStringLiteral("livekit-secret"), QStringLiteral("Media server API secret."), QStringLiteral("SECRET"));
+    const QCommandLineOption media(QStringLiteral("media"), QStringLiteral("Start the local media server on PORT (0: a free one) with a generated key and secret."), QStringLiteral("PORT"));
+    const QCommandLineOption mediaAddress(QStringLiteral("media-address"), QStringLiteral("Non-loopback address the media server offers for media (default: the first interface's)."), QStringLiteral("ADDRESS"));
     const QCommandLineOption demoPassword(QStringLiteral("demo-password"), QStringLiteral("Password of the demo users (default mirvane-demo)."), QStringLiteral("TEXT"), QStringLiteral("mirvane-demo"));
     const QCommandLineOption generateKey(QStringLiteral("generate-update-key"), QStringLiteral("Write a new update signing key pair into DIR and exit."), QStringLiteral("DIR"));
     const QCommandLineOption signUpdate(QStringLiteral("sign-update"), QStringLiteral("Sign FILE with --update-key (writes FILE.minisig) and exit."), QStringLiteral("FILE"));
     const QCommandLineOption updateKey(QStringLiteral("update-key"), QStringLiteral("Secret key file for --sign-update."), QStringLiteral("FILE"));
     const QCommandLineOption adminToken(QStringLiteral("admin-token"), QStringLiteral("Enables the development-only tools under /dev/admin for callers sending this token (X-Admin-Token)."), QStringLiteral("TEXT"));
-    const QCommandLineOption handoff(QStringLiteral("print-handoff"), QStringLiteral("Print a one-use sign-in link for USERNAME once listening."), QStringLiteral("USERNAME"));
-    parser.addOptions({port, data, seed, lifetime, storage, secret, updates, livekitUrl, livekitKey, livekitSecret, demoPassword, adminToken, handoff, generateKey, signUpdate, updateKey});
+    const QCommandLineOption handoff(QStringLiteral("print-handoff"), QStringLiteral("Print a one-use sign-in link for USERNAME once listening (may be repeated)."), QStringLiteral("USERNAME"));
+    parser.addOptions({port, data, seed, lifetime, storage, secret, updates, livekitUrl, livekitKey, livekitSecret, media, mediaAddress, demoPassword, adminToken, handoff, generateKey, signUpdate, updateKey});
     if (!parser.parse(arguments)) {
         *message = parser.errorText();
         return std::nullopt;
@@ -64,6 +66,19 @@ std::optional<Options> parseOptions(const QStringList &arguments, QString *messa
     options.livekitUrl = parser.value(livekitUrl);
     options.livekitKey = parser.value(livekitKey);
     options.livekitSecret = parser.value(livekitSecret);
+    if (parser.isSet(media)) {
+        const uint mediaPort = parser.value(media).toUInt(&ok);
+        if (!ok || mediaPort > 65535) {
+            *message = QStringLiteral("--media needs a port from 0 to 65535");
+            return std::nullopt;
+        }
+        if (!options.livekitUrl.isEmpty() || !options.livekitKey.isEmpty() || !options.livekitSecret.isEmpty()) {
+            *message = QStringLiteral("--media starts its own media server: leave out the --livekit-* settings");
+            return std::nullopt;
+        }
+        options.mediaPort = int(mediaPort);
+    }
+    options.mediaAddress = parser.value(mediaAddress);
     options.demoPassword = parser.value(demoPassword);
     if (options.demoPassword.size() < 8) {
         *message = QStringLiteral("--demo-password needs at least 8 characters");
@@ -74,7 +89,7 @@ std::optional<Options> parseOptions(const QStringList &arguments, QString *messa
         *message = QStringLiteral("--admin-token needs at least 16 characters");
         return std::nullopt;
     }
-    options.printHandoffFor = parser.value(handoff);
+    options.printHandoffFor = parser.values(handoff);
     options.generateUpdateKeyDir = parser.value(generateKey);
     options.signUpdateFile = parser.value(signUpdate);
     options.updateKeyFile = parser.value(updateKey);

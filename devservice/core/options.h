@@ -19,9 +19,11 @@ struct Options
     QString livekitUrl;
     QString livekitKey;
     QString livekitSecret;
+    int mediaPort = -1;          // >= 0: start the local media server on this port (0: a free one)
+    QString mediaAddress;        // address the media server offers for media (empty: its first interface)
     QString demoPassword = QStringLiteral("mirvane-demo"); // password of the demo users
     QString adminToken;          // non-empty: the development-only /dev/admin tools answer to it
-    QString printHandoffFor;     // user name whose handoff link is printed once listening
+    QStringList printHandoffFor; // user names whose handoff links are printed once listening, in order
     // One-shot tools instead of serving:
     QString generateUpdateKeyDir; // writes mirvane-update.key and mirvane-update.pub there
     QString signUpdateFile;       // writes <file>.minisig with the key of --update-key

@@ -13,6 +13,7 @@
 #include "messages/message_routes.h"
 #include "updates/update_feed.h"
 #include "users/user_routes.h"
+#include "voice/media_webhooks.h"
 #include "voice/voice_events.h"
 
 #include <QHostAddress>
@@ -53,6 +54,7 @@ bool Service::start(QString *error)
     registerMessageRoutes(*this);
     registerSocialRoutes(*this);
     registerVoiceRoutes(*this);
+    registerMediaWebhook(*this);
     registerStorageRoutes(*this);
     registerUpdateRoutes(*this);
     m_hub->registerRoutes();

@@ -54,10 +54,17 @@ std::optional<Reply> mediaServerMissing(Service &service)
 
 Reply joinRoom(Service &service, const QString &room, const QString &userId, bool canSpeak, bool canStream)
 {
-    const QString previous = service.voice().join(room, participantOf(service, userId));
-    if (!previous.isEmpty())
-        announceVoice(service, previous, QStringLiteral("left"), userId);
-    announceVoice(service, room, QStringLiteral("joined"), userId);
+    if (service.options().mediaPort >= 0) {
+        // Our own media server reports the real join once the client connects to the room;
+        // until then the user has only left where they were.
+        if (service.voice().roomOf(userId) != room)
+            leaveVoice(service, userId);
+    } else {
+        const QString previous = service.voice().join(room, participantOf(service, userId));
+        if (!previous.isEmpty())
+            announceVoice(service, previous, QStringLiteral("left"), userId);
+        announceVoice(service, room, QStringLiteral("joined"), userId);
+    }
     return Reply::json(QJsonObject{
         {"token", mediaToken(service, room, userId, canSpeak || canStream)},
         {"url", service.options().livekitUrl},
@@ -123,6 +130,16 @@ void announceVoice(Service &service, const QString &room, const QString &action,
         const QJsonObject conversation = service.state().table("conversations").get(id);
         service.events().toUsers(conversationMemberIds(conversation), QStringLiteral("ConversationVoiceStateChanged"), payload);
     }
+}
+
+void enterVoice(Service &service, const QString &room, const QString &userId)
+{
+    if (service.voice().roomOf(userId) == room)
+        return;
+    const QString previous = service.voice().join(room, participantOf(service, userId));
+    if (!previous.isEmpty())
+        announceVoice(service, previous, QStringLiteral("left"), userId);
+    announceVoice(service, room, QStringLiteral("joined"), userId);
 }
 
 void leaveVoice(Service &service, const QString &userId)

@@ -84,7 +84,8 @@ void ClientLayer::createServices()
     m_session->tokens().setHooks(std::move(hooks));
 
     m_services = std::make_unique<ClientServices>(
-        ClientServicesSetup{*m_session, *m_setup.persistentStorage, m_setup.hostServices, m_setup.runStorage});
+        ClientServicesSetup{*m_session, *m_setup.persistentStorage, m_setup.hostServices, m_settings.get(),
+                            m_setup.runStorage});
     connect(m_services.get(), &ClientServices::stageReached, this, &ClientLayer::stageReached);
 }
 

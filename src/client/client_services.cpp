@@ -27,21 +27,17 @@
 #include "client/state/voice_store.h"
 #include "client/state/workspace_loading.h"
 #include "client/state/workspace_store.h"
+#include "client/session/key_value_storage.h"
+#include "client/state/settings_store.h"
+#include "client/voice/device_voice_media.h"
+#include "client/voice/voice_resume_flow.h"
+#include "client/voice/voice_service.h"
 
 #include <QPointer>
 
 namespace mirvane {
 
 namespace {
-
-// Stands in for the voice session until it exists: every operation does nothing.
-class IdleVoiceActions final : public VoiceActions {
-public:
-    QCoro::Task<void> leaveVoiceChannel() override { co_return; }
-    QCoro::Task<bool> joinVoiceChannel(QString) override { co_return false; }
-    QCoro::Task<void> syncServerVoiceMuteState(QString, bool) override { co_return; }
-    QCoro::Task<void> refreshConversationVoiceParticipants(QString) override { co_return; }
-};
 
 QCoro::Task<std::optional<QList<QJsonObject>>> loadChannels(RestTransport &rest, WorkspaceStores stores,
                                                             QString serverId)
@@ -91,13 +87,13 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
     m_navigation = std::make_unique<SocialNavigationStore>();
     m_presencePreference = std::make_unique<PresencePreferenceStore>(&setup.persistentStorage);
     m_hub = std::make_unique<HubService>(m_session.tokens(), rest, *m_hubStatus);
-    m_voiceActions = std::make_unique<IdleVoiceActions>();
+    createVoiceService(setup);
     m_arrivals = std::make_unique<ArrivalFlows>(rest, *m_auth, *m_navigation, *m_toasts);
     m_notifier = std::make_unique<DesktopNotifier>(m_host);
     m_page = std::make_unique<WorkspacePage>(WorkspacePageDependencies{
         rest, *m_hub, *m_workspace, *m_unread, *m_voice, *m_channelMessages, *m_conversations, *m_notifications,
         *m_friends, *m_navigation, *m_toasts, *m_voiceActions,
-        {} // resuming a voice session after a reload comes with the voice session
+        [this] { return resumeVoice(); } // the page goes before these services
     });
     m_hubControl = std::make_unique<HubControl>(*m_hub, *m_hubStatus);
 
@@ -116,6 +112,73 @@ ClientServices::~ClientServices()
     m_appRoot.reset();
     m_hubControl.reset();
     m_page.reset();
+}
+
+void ClientServices::createVoiceService(const ClientServicesSetup &setup)
+{
+    SettingsStore *settings = setup.settings;
+    if (!settings) {
+        m_ownSettings = std::make_unique<SettingsStore>(nullptr);
+        settings = m_ownSettings.get();
+    }
+    KeyValueStorage *runStorage = setup.runStorage;
+    if (!runStorage) {
+        m_ownRunStorage = std::make_unique<MemoryKeyValueStorage>();
+        runStorage = m_ownRunStorage.get();
+    }
+    m_runStorage = runStorage;
+    VoiceMedia *media = setup.voiceMedia;
+    if (!media) {
+        m_ownVoiceMedia = std::make_unique<DeviceVoiceMedia>(*settings);
+        media = m_ownVoiceMedia.get();
+    }
+    const QPointer<AuthStore> auth(m_auth.get());
+    auto service = std::make_unique<VoiceService>(VoiceServiceDependencies{
+        m_session.rest(), *m_voice, *m_workspace, *settings, *m_toasts, *runStorage, *media,
+        [auth]() -> std::optional<QJsonObject> { return auth ? auth->user() : std::nullopt; }});
+    m_voiceService = service.get();
+    m_voiceActions = std::move(service);
+}
+
+// After a reload of the client UI: back into the voice room the user was in.
+QCoro::Task<bool> ClientServices::resumeVoice()
+{
+    const QPointer<ClientServices> self(this);
+    VoiceResumeSteps steps;
+    steps.read = [self] { return self ? self->m_voiceService->readResume() : std::nullopt; };
+    steps.hasConversation = [self](const QString &id) { return self && self->m_conversations->summaries().contains(id); };
+    steps.openConversationVoice = [self](QString id) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        self->m_voice->setActiveScreenShareUserId(QString());
+        self->m_navigation->setActiveWorkspace(QStringLiteral("friends"));
+        self->m_navigation->setSelectedConversationId(id);
+        co_await self->m_voiceService->joinConversationVoice(id);
+    };
+    steps.hasServer = [self](const QString &serverId) {
+        if (!self)
+            return false;
+        const auto &servers = self->m_workspace->servers();
+        return std::any_of(servers.cbegin(), servers.cend(),
+                           [&](const QJsonObject &server) { return recordId(server) == serverId; });
+    };
+    steps.openServer = [self](QString serverId) -> QCoro::Task<void> {
+        if (self)
+            co_await self->m_page->openServer(serverId);
+    };
+    steps.hasVoiceChannel = [self](const QString &serverId, const QString &channelId) {
+        if (!self)
+            return false;
+        const RecordList channels = self->m_workspace->channels().value(serverId);
+        return std::any_of(channels.cbegin(), channels.cend(), [&](const QJsonObject &channel) {
+            return recordId(channel) == channelId && json::text(channel, u"type") == QLatin1String("voice");
+        });
+    };
+    steps.selectChannel = [self](QString channelId) -> QCoro::Task<void> {
+        if (self)
+            co_await self->m_page->openChannel(channelId);
+    };
+    co_return co_await resumeVoiceSession(std::move(steps));
 }
 
 void ClientServices::wireHubEvents()

@@ -24,6 +24,9 @@ class KeyValueStorage;
 class NotificationStore;
 class PresencePreferenceStore;
 class SessionServices;
+class SettingsStore;
+class VoiceMedia;
+class VoiceService;
 class SignInForm;
 class SocialNavigationStore;
 class ToastStore;
@@ -37,8 +40,9 @@ struct ClientServicesSetup {
     SessionServices &session;
     KeyValueStorage &persistentStorage;
     HostServices *host = nullptr; // null without the desktop host
-    // Survives a reload of the client UI; remembers that the start links were taken up.
-    KeyValueStorage *runStorage = nullptr;
+    SettingsStore *settings = nullptr; // null: one of the services' own, in memory
+    KeyValueStorage *runStorage = nullptr; // per-run storage; null: one of the services' own
+    VoiceMedia *voiceMedia = nullptr; // rooms, microphone and sounds; null: the device one
 };
 
 // Every store and service of one client UI, built and wired together in one place:
@@ -75,9 +79,9 @@ public:
     DesktopNotifier &desktopNotifier() const { return *m_notifier; }
     WorkspacePage &workspacePage() const { return *m_page; }
 
-    // The voice operations other parts call; a stand-in that does nothing until the
-    // voice session exists.
+    // The voice operations other parts call, and the voice session behind them.
     VoiceActions &voiceActions() const { return *m_voiceActions; }
+    VoiceService &voiceService() const { return *m_voiceService; }
 
 signals:
     // One line per step of the way in, for diagnostics: "signed-in", "signed-out",
@@ -91,6 +95,8 @@ private:
     void wireHubEvents();
     void followSignIn();
     void onAuthenticationChanged();
+    void createVoiceService(const ClientServicesSetup &setup);
+    QCoro::Task<bool> resumeVoice();
 
     SessionServices &m_session;
     HostServices *m_host;
@@ -110,7 +116,11 @@ private:
     std::unique_ptr<SocialNavigationStore> m_navigation;
     std::unique_ptr<PresencePreferenceStore> m_presencePreference;
     std::unique_ptr<HubService> m_hub;
+    std::unique_ptr<SettingsStore> m_ownSettings;
+    std::unique_ptr<KeyValueStorage> m_ownRunStorage;
+    std::unique_ptr<VoiceMedia> m_ownVoiceMedia;
     std::unique_ptr<VoiceActions> m_voiceActions;
+    VoiceService *m_voiceService = nullptr; // the object behind m_voiceActions
     std::unique_ptr<ArrivalFlows> m_arrivals;
     std::unique_ptr<DesktopNotifier> m_notifier;
     // Handlers of the hub's events, attached to every new connection.

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include <QCoroTask>
 
@@ -20,6 +21,9 @@ public:
     virtual QCoro::Task<void> syncServerVoiceMuteState(QString serverId, bool isMuted) = 0;
     // Reloads who is in a conversation's voice room.
     virtual QCoro::Task<void> refreshConversationVoiceParticipants(QString conversationId) = 0;
+    // Loads who is in the voice room of each listed conversation, in parallel, and
+    // stores them all at once (an empty list where a load failed).
+    virtual QCoro::Task<void> loadConversationVoiceParticipants(QStringList conversationIds) = 0;
 };
 
 } // namespace mirvane

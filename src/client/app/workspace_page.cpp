@@ -155,11 +155,14 @@ QCoro::Task<void> WorkspacePage::loadConversations()
         co_return;
     const RecordList summaries = reply.ok() ? json::objects(reply.body) : RecordList();
     m_deps.conversations.setConversationSummaries(summaries);
+    QStringList ids;
     for (const QJsonObject &summary : summaries) {
         const QString id = recordId(summary);
         if (!id.isEmpty())
-            m_deps.voiceActions.refreshConversationVoiceParticipants(id);
+            ids << id;
     }
+    m_deps.voiceActions.loadConversationVoiceParticipants(ids); // not waited for
+
 }
 
 QCoro::Task<void> WorkspacePage::unload()

@@ -52,6 +52,11 @@ public:
         calls << QStringLiteral("refresh:") + conversationId;
         co_return;
     }
+    QCoro::Task<void> loadConversationVoiceParticipants(QStringList conversationIds) override
+    {
+        calls << QStringLiteral("load:") + conversationIds.join(u',');
+        co_return;
+    }
 };
 
 // Counts every change signal of a set of objects.

@@ -48,6 +48,12 @@ public:
         calls << s("participants ") + conversationId;
         co_return;
     }
+    QCoro::Task<void> loadConversationVoiceParticipants(QStringList conversationIds) override
+    {
+        for (const QString &id : conversationIds)
+            calls << s("participants ") + id;
+        co_return;
+    }
 };
 
 QJsonObject channel(const char *id, const char *type, const char *topic = "")

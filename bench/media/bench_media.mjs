@@ -1,0 +1,93 @@
+// CPU and memory of the media server with 2, 8 and 16 participants each publishing one
+// Opus-sized stream to all others, and the one-way time a frame takes through it on loopback.
+// Prints "name: value unit" lines. Short on purpose: the machine is shared.
+import { readFileSync } from 'node:fs';
+import { startMediaServer } from '../../tests/media/support/media-server.mjs';
+import { LightParticipant } from './light-participant.mjs';
+
+const ticksPerSecond = 100; // USER_HZ on Linux
+const warmupMs = 3000;
+const measureMs = Number(process.env.MIRVANE_BENCH_MEDIA_SECONDS ?? 6) * 1000;
+
+function cpuTicks(pid) {
+  const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  return Number(fields[11]) + Number(fields[12]); // utime + stime
+}
+
+function rssMiB(pid) {
+  const line = readFileSync(`/proc/${pid}/status`, 'utf8').split('\n').find((l) => l.startsWith('VmRSS:'));
+  return Number(line.split(/\s+/)[1]) / 1024;
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function withRoom(count, room, body) {
+  const server = await startMediaServer(['--quiet']);
+  const people = [];
+  try {
+    for (let i = 0; i < count; i++) people.push(await new LightParticipant(`p${i}`).join(server, room));
+    return await body(server, people);
+  } finally {
+    for (const p of people) await p.leave().catch(() => {});
+    await server.stop();
+  }
+}
+
+// Every participant sends a frame per 20 ms for `ms`, catching up after late timers (the
+// machine is shared) so the offered load stays at the nominal rate.
+async function talk(people, ms, timedEvery = 0) {
+  const start = performance.now();
+  let n = 0;
+  while (performance.now() - start < ms) {
+    const due = Math.floor((performance.now() - start) / 20);
+    for (let burst = 0; n < due && burst < 25; burst++) {
+      n++;
+      for (const p of people) p.sendFrame(timedEvery > 0 && n % timedEvery === 0 && burst === 0);
+    }
+    await sleep(5);
+  }
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)] ?? NaN;
+};
+const percentile = (values, q) => [...values].sort((a, b) => a - b)[Math.floor(values.length * q)] ?? NaN;
+
+for (const count of [2, 8, 16]) {
+  await withRoom(count, `bench-${count}`, async (server, people) => {
+    await talk(people, warmupMs);
+    const before = cpuTicks(server.child.pid);
+    const receivedBefore = people.reduce((s, p) => s + p.received, 0);
+    const sentBefore = people.reduce((s, p) => s + p.sent, 0);
+    const ownBefore = process.cpuUsage();
+    const started = performance.now();
+    await talk(people, measureMs);
+    const seconds = (performance.now() - started) / 1000;
+    const cpuSeconds = (cpuTicks(server.child.pid) - before) / ticksPerSecond;
+    const cpu = (cpuSeconds / seconds) * 100;
+    const received = people.reduce((s, p) => s + p.received, 0) - receivedBefore;
+    const expected = (people.reduce((s, p) => s + p.sent, 0) - sentBefore) * (count - 1);
+    const own = process.cpuUsage(ownBefore);
+    const rate = (people.reduce((s, p) => s + p.sent, 0) - sentBefore) / count / seconds;
+    console.log(`media_send_rate_${count}_participants: ${rate.toFixed(1)} frames/s each`);
+    console.log(`media_bench_clients_cpu_${count}_participants: ${(((own.user + own.system) / 1e6 / seconds) * 100).toFixed(1)} % of one core`);
+    console.log(`media_cpu_${count}_participants: ${cpu.toFixed(1)} % of one core`);
+    console.log(`media_rss_${count}_participants: ${rssMiB(server.child.pid).toFixed(0)} MiB`);
+    console.log(`media_delivered_${count}_participants: ${((received / expected) * 100).toFixed(1)} % of frames`);
+    // On a busy machine the server may get less CPU than it needs and drop frames; the cost
+    // per delivered frame, times the nominal rate, is the load it would carry in full.
+    const perFrameUs = (cpuSeconds * 1e6) / Math.max(1, received);
+    console.log(`media_cpu_per_delivered_frame_${count}_participants: ${perFrameUs.toFixed(0)} us`);
+    console.log(`media_cpu_projected_${count}_participants: ${((perFrameUs * count * (count - 1) * 50) / 1e4).toFixed(1)} % of one core`);
+  });
+}
+
+await withRoom(2, 'bench-latency', async (server, people) => {
+  await talk(people, warmupMs);
+  await talk(people, measureMs, 5);
+  const latencies = people.flatMap((p) => p.latencies);
+  console.log(`media_forward_latency_median: ${median(latencies).toFixed(2)} ms`);
+  console.log(`media_forward_latency_p95: ${percentile(latencies, 0.95).toFixed(2)} ms`);
+});
+process.exit(0);
