@@ -1,3 +1,6 @@
+# Sanitizer builds run every test several times slower; their own time limits grow by this.
+set(MIRVANE_TEST_TIMEOUT_SCALE 1 CACHE STRING "Factor applied to the time limits tests set for themselves")
+
 # A library made of every source file in one folder (files are picked up without editing this list).
 function(mirvane_folder_library name folder)
   file(GLOB _sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
@@ -20,7 +23,8 @@ function(mirvane_add_test)
   set(_env "QT_QPA_PLATFORM=offscreen" "MIRVANE_BUILD_DIR=${CMAKE_BINARY_DIR}" "MIRVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${T_ENV})
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${_env}")
   if(T_TIMEOUT)
-    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    math(EXPR _timeout "${T_TIMEOUT} * ${MIRVANE_TEST_TIMEOUT_SCALE}")
+    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${_timeout})
   endif()
   if(T_LABELS)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")

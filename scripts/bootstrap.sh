@@ -46,6 +46,11 @@ if [ -f package.json ] && { [ ! -f node_modules/.bootstrap-done ] || [ package-l
   touch node_modules/.bootstrap-done
 fi
 
+# MIRVANE_BOOTSTRAP_PACKAGES_ONLY=1: stop here (a caller configures its own build).
+if [ "${MIRVANE_BOOTSTRAP_PACKAGES_ONLY:-0}" = 1 ]; then
+  exit 0
+fi
+
 build_type="${MIRVANE_BUILD_TYPE:-Release}"
 if [ ! -f build/build.ninja ]; then
   log "configuring ($build_type)"

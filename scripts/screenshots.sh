@@ -49,6 +49,7 @@ sleep 1.5
 import -window root "$out/maximised.png"
 
 kill $pid 2>/dev/null
+wait $pid 2>/dev/null || true # a later launch must not find this copy still running
 gallery="$root/build/tests/client/views/test_views_gallery"
 if [ -x "$gallery" ]; then
   MIRVANE_GALLERY_DIR="$out" QT_QPA_PLATFORM=xcb "$gallery" >/dev/null

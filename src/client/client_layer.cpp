@@ -44,6 +44,8 @@ ClientLayer::ClientLayer(ClientLayerSetup setup, QObject *parent)
     m_engine->addImportPath(QStringLiteral(":/"));
     if (m_setup.networkFactory)
         m_engine->setNetworkAccessManagerFactory(m_setup.networkFactory);
+    if (m_setup.urlInterceptor)
+        m_engine->addUrlInterceptor(m_setup.urlInterceptor);
     createServices();
     exposeToViews();
     loadRootView();

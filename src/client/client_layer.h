@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class QQmlAbstractUrlInterceptor;
 class QQmlEngine;
 class QQmlNetworkAccessManagerFactory;
 class QQuickItem;
@@ -30,6 +31,8 @@ struct ClientLayerSetup {
     KeyValueStorage *runStorage = nullptr;        // survives a reload of the client UI
     QUrl rootView;
     QQmlNetworkAccessManagerFactory *networkFactory = nullptr;
+    // Sees every address the engine resolves (content policy for non-network schemes too).
+    QQmlAbstractUrlInterceptor *urlInterceptor = nullptr;
     // Host objects the root view receives as properties (for example "windowControls").
     QVariantMap hostObjects;
     // Asks the host to rebuild the client layer; the host runs it later from the event loop.

@@ -76,7 +76,7 @@ QString ownUserId(const AuthStore &auth) { return auth.user() ? json::text(*auth
 } // namespace
 
 ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
-    : QObject(parent), m_session(setup.session), m_host(setup.host)
+    : QObject(parent), m_session(setup.session), m_host(setup.host), m_runStorage(setup.runStorage)
 {
     RestClient &rest = m_session.rest();
     m_toasts = std::make_unique<ToastStore>();
@@ -149,6 +149,7 @@ void ClientServices::createVoiceService(const ClientServicesSetup &setup)
         m_ownRunStorage = std::make_unique<MemoryKeyValueStorage>();
         runStorage = m_ownRunStorage.get();
     }
+    m_runStorage = runStorage;
     VoiceMedia *media = setup.voiceMedia;
     if (!media) {
         m_ownVoiceMedia = std::make_unique<DeviceVoiceMedia>(*settings);
@@ -278,7 +279,7 @@ void ClientServices::wirePresence()
                       QString value) -> QCoro::Task<void> { co_await applyPresence(store, rest, *targets, value); };
         run(*m_presencePreference, m_session.rest(), held, presence);
     };
-    m_appRoot = std::make_unique<AppRoot>(m_host, *m_auth, *m_toasts, *m_arrivals, std::move(hooks));
+    m_appRoot = std::make_unique<AppRoot>(m_host, *m_auth, *m_toasts, *m_arrivals, std::move(hooks), m_runStorage);
     connect(m_presencePreference.get(), &PresencePreferenceStore::preferenceChanged, m_appRoot.get(),
             &AppRoot::syncTrayMenu);
 }

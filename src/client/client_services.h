@@ -109,6 +109,7 @@ private:
 
     SessionServices &m_session;
     HostServices *m_host;
+    KeyValueStorage *m_runStorage;
 
     std::unique_ptr<ToastStore> m_toasts;
     std::unique_ptr<HubStatusStore> m_hubStatus;

@@ -2,6 +2,7 @@
 
 #include "host/app_context.h"
 #include "host/host.h"
+#include "host/hidden_argument.h"
 #include "host/large_stack_thread.h"
 #include "host/links/deep_link_service.h"
 #include "host/links/desktop_entry.h"
@@ -47,11 +48,17 @@ int run(int argc, char **argv)
     // The window only hides on close; the process ends from the tray's quit item.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // A launch carrying links hands them to the running instance and ends; without
-    // links, or with nobody to take them, this process starts as usual.
+    // One copy per user: two would overwrite each other's storage. A later launch hands
+    // its links to the running copy (without links it asks that copy to show its window;
+    // a hidden start, as at login, leaves it alone) and ends. With nobody to take over,
+    // this process starts as usual.
     const QStringList startLinks = DeepLinkService::linksFromArguments(arguments);
-    if (!startLinks.isEmpty() && forwardLinksToRunningInstance(startLinks))
+    if (startLinks.isEmpty() && requestsHiddenStart(arguments)) {
+        if (instanceIsRunning())
+            return 0;
+    } else if (forwardLinksToRunningInstance(startLinks)) {
         return 0;
+    }
     // Registers the link scheme for this user; rewritten only when its text changed.
     installDesktopEntry(QCoreApplication::applicationFilePath());
 

@@ -6,6 +6,7 @@
 #include "host/bridge/command_bridge.h"
 #include "host/bridge/host_event_bus.h"
 #include "host/content_network.h"
+#include "host/content_url_interceptor.h"
 #include "host/desktop_host_services.h"
 #include "host/hidden_argument.h"
 #include "host/links/deep_link_service.h"
@@ -15,6 +16,7 @@
 #include "host/transfers/attachment_downloader.h"
 #include "host/tray.h"
 #include "host/window_controls.h"
+#include "host/window_operations.h"
 
 #include <QIcon>
 #include <QQmlEngine>
@@ -41,7 +43,8 @@ Host::Host(AppContext context, Options options)
       m_linkSocketName(options.linkSocketName.isEmpty() ? linkSocketName() : options.linkSocketName),
       m_quit(std::move(options.quit)),
       m_persistentStorage(options.storagePath.isEmpty() ? FileKeyValueStorage::defaultPath() : options.storagePath),
-      m_networkFactory(std::make_unique<ContentNetworkFactory>(m_context.contentPolicy))
+      m_networkFactory(std::make_unique<ContentNetworkFactory>(m_context.contentPolicy)),
+      m_urlInterceptor(std::make_unique<ContentUrlInterceptor>(m_context.contentPolicy))
 {
 }
 
@@ -111,6 +114,10 @@ void Host::createServices(const QStringList &arguments)
     m_deepLinks->holdLinksUntilReleased();
     m_linkReceiver = std::make_unique<LinkReceiver>();
     connect(m_linkReceiver.get(), &LinkReceiver::linksReceived, m_deepLinks.get(), &DeepLinkService::linksOpened);
+    connect(m_linkReceiver.get(), &LinkReceiver::activationRequested, this, [this] {
+        if (m_window)
+            showWindow(m_window.get());
+    });
     // Without it later launches start on their own; the links still work at their start.
     m_linkReceiver->listen(m_linkSocketName);
     m_notifications = std::make_unique<FreedesktopNotificationService>();
@@ -126,6 +133,7 @@ void Host::createClientLayer()
     setup.runStorage = &m_runStorage;
     setup.rootView = m_context.files.rootView();
     setup.networkFactory = m_networkFactory.get();
+    setup.urlInterceptor = m_urlInterceptor.get();
     setup.hostObjects.insert(QStringLiteral("windowControls"), QVariant::fromValue<QObject *>(m_windowControls.get()));
     // Queued: the request comes from inside the client layer that the reload destroys.
     setup.reloadClientUi = [this] { QMetaObject::invokeMethod(this, &Host::reloadClientUi, Qt::QueuedConnection); };

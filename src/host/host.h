@@ -22,6 +22,7 @@ namespace mirvane::host {
 
 class AttachmentDownloader;
 class ContentNetworkFactory;
+class ContentUrlInterceptor;
 class Tray;
 class WindowControls;
 
@@ -75,6 +76,7 @@ private:
     MemoryKeyValueStorage m_runStorage;
     FileKeyValueStorage m_persistentStorage;
     std::unique_ptr<ContentNetworkFactory> m_networkFactory;
+    std::unique_ptr<ContentUrlInterceptor> m_urlInterceptor;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<WindowControls> m_windowControls;
     std::unique_ptr<HostEventBus> m_events;

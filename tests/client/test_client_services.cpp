@@ -56,6 +56,10 @@ struct Client {
         setup.startLinks = links;
         setup.hostServices = host;
         layer = std::make_unique<ClientLayer>(std::move(setup));
+        // Without a secret service the session can load before the constructor returns;
+        // its stage was then announced before anyone listened.
+        if (layer->sessionReady())
+            stages << s("session-loaded");
         QObject::connect(layer.get(), &ClientLayer::stageReached, [this](const QString &stage) { stages << stage; });
     }
 
@@ -245,16 +249,32 @@ private slots:
         QTest::qWait(300);
     }
 
+    // The invited server is the one that stays open, also for a guest with servers of
+    // their own (the initial load must not replace it with the first of them).
+    void handoffWithFollowUpInvite_data()
+    {
+        QTest::addColumn<bool>("ownServer");
+        QTest::newRow("no servers of their own") << false;
+        QTest::newRow("a server of their own") << true;
+    }
     void handoffWithFollowUpInvite()
     {
-        const auto [ownerToken, serverId, code] = serverWithInvite(s("owner1"));
-        const QString guestId = devservice::testing::idOf(m_service->registerUser(s("guest1")));
+        QFETCH(bool, ownServer);
+        const QString tag = ownServer ? s("b") : s("a");
+        const auto [ownerToken, serverId, code] = serverWithInvite(s("owner1") + tag);
+        const QJsonObject guest = m_service->registerUser(s("guest1") + tag);
+        const QString guestId = devservice::testing::idOf(guest);
+        if (ownServer)
+            m_service->request("POST", s("/servers"), QJsonObject{{s("name"), s("Own place")}},
+                               devservice::testing::tokenOf(guest));
         Client client({handoffLink(guestId, code)});
         QTRY_VERIFY_WITH_TIMEOUT(client.toastsOfType(s("success")).contains(i18n::translate(s("app.invite.accepted"))),
                                  15000);
+        QTRY_VERIFY_WITH_TIMEOUT(client.stages.contains(s("workspace-ready")), 15000);
         const ClientServices &services = client.services();
         QVERIFY(services.auth().isAuthenticated());
         QCOMPARE(services.workspace().activeServerId(), serverId);
+        QCOMPARE(services.workspace().servers().size(), ownServer ? 2 : 1);
         QTRY_VERIFY(services.workspace().channels().contains(serverId));
         QCOMPARE(memberCount(ownerToken, serverId, guestId), 1);
         QVERIFY(client.toastsOfType(s("error")).isEmpty());

@@ -2,6 +2,7 @@
 // address is never contacted.
 #include "client/api/service_addresses.h"
 #include "host/content_network.h"
+#include "host/content_url_interceptor.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <QQuickItem>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace mirvane;
@@ -96,6 +98,52 @@ private slots:
             QVERIFY(server.connections >= 1);
             QCOMPARE(image->property("sourceSize").toSize(), QSize(4, 4));
         }
+    }
+
+    // Addresses that never reach the network (a file: avatar from the service) obey the
+    // policy too, while the engine still loads Qt's own modules.
+    void imageOtherSchemes_data()
+    {
+        QTest::addColumn<QString>("source"); // %1 is a PNG on disk
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("file: avatar") << "file://%1" << false;
+        QTest::newRow("file: with a host part") << "file://localhost%1" << false;
+        QTest::newRow("ftp") << "ftp://127.0.0.1/avatar.png" << false;
+        QTest::newRow("data: image") << "data:image/png;base64,%2" << true;
+    }
+    void imageOtherSchemes()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, loads);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("avatar.png"));
+        QImage image(4, 4, QImage::Format_ARGB32);
+        image.fill(Qt::cyan);
+        QVERIFY(image.save(path, "PNG"));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+
+        const ContentPolicy policy = ContentPolicy::fromAddresses(ServiceAddresses::resolve({}, {}));
+        ContentNetworkFactory factory(policy);
+        ContentUrlInterceptor interceptor(policy);
+        QQmlEngine engine;
+        engine.setNetworkAccessManagerFactory(&factory);
+        engine.addUrlInterceptor(&interceptor);
+        source.replace(QStringLiteral("%1"), path).replace(QStringLiteral("%2"), QString::fromLatin1(png.toBase64()));
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral("import QtQuick\nImage { source: \"%1\" }").arg(source).toUtf8(), QUrl());
+        std::unique_ptr<QObject> item(component.create());
+        QVERIFY2(item, qPrintable(component.errorString()));
+        // Image.Null = 0, Ready = 1, Loading = 2
+        QTRY_VERIFY_WITH_TIMEOUT(item->property("status").toInt() != 2, 5000);
+        QTest::qWait(50);
+        QCOMPARE(item->property("status").toInt() == 1, loads);
+        if (!loads)
+            QCOMPARE(item->property("sourceSize").toSize(), QSize(0, 0));
+        else
+            QCOMPARE(item->property("sourceSize").toSize(), QSize(4, 4));
     }
 };
 

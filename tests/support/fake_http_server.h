@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace mirvane::test {
@@ -69,6 +70,12 @@ public:
         return matching;
     }
     void clearRequests() { m_requests.clear(); }
+    // Answers every request kept waiting so far (the handler returned none for it).
+    void answerHeld(const ScriptedResponse &response)
+    {
+        for (auto &responder : std::exchange(m_held, {}))
+            write(*responder, response);
+    }
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
@@ -89,17 +96,22 @@ protected:
             m_held.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
             return true;
         }
-        responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response->status));
-        responder.writeHeader(QByteArrayLiteral("Content-Type"), response->contentType);
-        responder.writeHeader(QByteArrayLiteral("Content-Length"), QByteArray::number(response->body.size()));
-        for (const auto &[name, value] : response->headers)
-            responder.writeHeader(name, value);
-        responder.writeBody(response->body);
+        write(responder, *response);
         return true;
     }
     void missingHandler(const QHttpServerRequest &, QTcpSocket *) override {}
 
 private:
+    static void write(QHttpServerResponder &responder, const ScriptedResponse &response)
+    {
+        responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
+        responder.writeHeader(QByteArrayLiteral("Content-Type"), response.contentType);
+        responder.writeHeader(QByteArrayLiteral("Content-Length"), QByteArray::number(response.body.size()));
+        for (const auto &[name, value] : response.headers)
+            responder.writeHeader(name, value);
+        responder.writeBody(response.body);
+    }
+
     quint16 m_port = 0;
     RequestHandler m_handler;
     QList<RecordedRequest> m_requests;

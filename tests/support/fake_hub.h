@@ -26,6 +26,8 @@ public:
     enum class Handshake { Accept, Refuse, Never, Hangup };
 
     Negotiate negotiate = Negotiate::Ok;
+    // With Negotiate::Redirect: the address and token to send once instead of this hub's own.
+    std::optional<QJsonObject> redirectTo;
     Handshake handshake = Handshake::Accept;
     QByteArray afterHandshake;          // sent in the same message as the handshake answer
     bool refuseUpgrade = false;         // answer the upgrade request with 401
@@ -111,8 +113,9 @@ private:
         case Negotiate::Redirect: {
             // Once, to this same hub with a query of its own and another token.
             negotiate = Negotiate::Ok;
-            const QJsonObject redirect{{QStringLiteral("url"), url().toString() + QStringLiteral("?tenant=7")},
-                                       {QStringLiteral("accessToken"), QStringLiteral("redirected")}};
+            const QJsonObject redirect = redirectTo.value_or(
+                QJsonObject{{QStringLiteral("url"), url().toString() + QStringLiteral("?tenant=7")},
+                            {QStringLiteral("accessToken"), QStringLiteral("redirected")}});
             responder.write(QJsonDocument(redirect));
             return;
         }

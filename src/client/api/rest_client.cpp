@@ -15,6 +15,14 @@ namespace {
 
 QByteArray bearer(const QString &token) { return QByteArrayLiteral("Bearer ") + token.toUtf8(); }
 
+// The session the call was made for ended while it ran: its outcome belongs to nobody.
+ApiReply endedSession()
+{
+    ApiError error;
+    error.sessionEnded = true;
+    return ApiReply::failure(std::move(error));
+}
+
 } // namespace
 
 bool isPlatformWideRestriction(const ApiError &error)
@@ -45,8 +53,11 @@ QUrl RestClient::urlFor(const ApiRequest &request) const
     return url;
 }
 
+SessionTicket RestClient::sessionTicket() const { return m_session.sessionTicket(); }
+
 QCoro::Task<ApiReply> RestClient::send(ApiRequest request)
 {
+    const SessionTicket ticket = m_session.sessionTicket();
     const QUrl url = urlFor(request);
     const QByteArray body = request.body ? jsonBytes(*request.body) : QByteArray();
     const bool isRefreshCall = url.toString().contains(QLatin1String("/auth/refresh"));
@@ -59,12 +70,16 @@ QCoro::Task<ApiReply> RestClient::send(ApiRequest request)
         std::optional<QString> token = co_await m_session.getValidAccessToken(tokenOptions);
         if (!token)
             token = refreshedToken;
+        if (!ticket.isCurrent())
+            co_return endedSession();
 
         QNetworkRequest netRequest(url);
         netRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         if (token)
             netRequest.setRawHeader(QByteArrayLiteral("Authorization"), bearer(*token));
         const HttpResult result = co_await exchangeHttp(*m_network, netRequest, request.method, body, request.cancel);
+        if (!ticket.isCurrent())
+            co_return endedSession();
 
         if (result.cancelled) {
             ApiError error;
@@ -85,6 +100,10 @@ QCoro::Task<ApiReply> RestClient::send(ApiRequest request)
             RefreshOptions refreshOptions;
             refreshOptions.restartRealtime = true;
             const auto auth = co_await m_session.refreshSession(refreshOptions);
+            // Signed out while the refresh ran: nothing to renew, and nothing of a later
+            // session to end.
+            if (!ticket.isCurrent())
+                co_return endedSession();
             if (auth) {
                 refreshedToken = auth->value(QLatin1String("accessToken")).toString().trimmed();
                 continue;
@@ -103,6 +122,7 @@ QCoro::Task<ApiReply> RestClient::send(ApiRequest request)
 
 QCoro::Task<void> RestClient::signOutAfterFailedRefresh()
 {
+    const SessionTicket ticket = m_session.sessionTicket();
     const SessionHooks hooks = m_session.hooks();
     if (hooks.stopRealtime) {
         try {
@@ -111,6 +131,9 @@ QCoro::Task<void> RestClient::signOutAfterFailedRefresh()
             qCWarning(lcRest) << "[api] stopping the hub failed";
         }
     }
+    // Someone signed out while the hub stopped: a session stored since is not this one's.
+    if (!ticket.isCurrent())
+        co_return;
     m_session.clearStoredSession();
     if (hooks.reloadClientUi)
         hooks.reloadClientUi();
@@ -129,12 +152,15 @@ QCoro::Task<HttpResult> RestClient::sendFetch(const QUrl &url, const FetchReques
 
 QCoro::Task<std::optional<HttpResult>> RestClient::authorizedFetch(QUrl url, FetchRequest request, FetchOptions options)
 {
+    const SessionTicket ticket = m_session.sessionTicket();
     TokenOptions firstOptions;
     firstOptions.minValiditySeconds = options.minValiditySeconds;
     auto token = co_await m_session.getValidAccessToken(firstOptions);
-    if (!token)
+    if (!token || !ticket.isCurrent())
         co_return std::nullopt;
     HttpResult reply = co_await sendFetch(url, request, *token);
+    if (!ticket.isCurrent())
+        co_return std::nullopt;
     if (!options.retryUnauthorized || reply.status != 401)
         co_return reply;
 
@@ -143,9 +169,14 @@ QCoro::Task<std::optional<HttpResult>> RestClient::authorizedFetch(QUrl url, Fet
     retryOptions.minValiditySeconds = 0;
     retryOptions.restartRealtime = options.restartRealtimeOnRefresh;
     token = co_await m_session.getValidAccessToken(retryOptions);
+    if (!ticket.isCurrent())
+        co_return std::nullopt;
     if (!token)
         co_return reply;
-    co_return co_await sendFetch(url, request, *token);
+    HttpResult retried = co_await sendFetch(url, request, *token);
+    if (!ticket.isCurrent())
+        co_return std::nullopt;
+    co_return retried;
 }
 
 } // namespace mirvane

@@ -36,10 +36,12 @@ public:
     explicit RestClient(SessionTokens &session, QString apiBase = {}, QObject *parent = nullptr);
 
     QCoro::Task<ApiReply> send(ApiRequest request) override;
+    SessionTicket sessionTicket() const override;
 
     // For the realtime layer: attaches a token and retries once after a 401, but never
     // ends the session. Yields the reply whatever its status (no status when no reply
-    // arrived), or none when no access token could be had (then nothing was sent).
+    // arrived), or none when no access token could be had (then nothing was sent) or the
+    // session ended while it ran.
     QCoro::Task<std::optional<HttpResult>> authorizedFetch(QUrl url, FetchRequest request, FetchOptions options = {});
 
     // Stops the hub, clears the stored session and reloads the client UI.

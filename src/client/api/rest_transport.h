@@ -10,6 +10,8 @@
 
 #include <QCoroTask>
 
+#include "client/session/session_generation.h"
+
 namespace mirvane {
 
 // Lets a caller abandon a request that is no longer wanted (link previews).
@@ -80,6 +82,9 @@ class RestTransport {
 public:
     virtual ~RestTransport() = default;
     virtual QCoro::Task<ApiReply> send(ApiRequest request) = 0;
+    // The session the calls belong to: flows that write to stores after a call take one
+    // before it and write only while it is current. Untracked (always current) by default.
+    virtual SessionTicket sessionTicket() const { return {}; }
 };
 
 } // namespace mirvane

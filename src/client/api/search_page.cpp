@@ -72,21 +72,19 @@ SearchPage readSearchPage(const QJsonValue &body, const ExcerptTexts &texts)
     if (body.isArray()) {
         entries = body.toArray();
     } else if (body.isObject()) {
+        // The list is the first of results, messages, items; the cursor the first text
+        // of nextCursor, beforeMessageId, cursor (the preferred {messages,
+        // beforeMessageId} form reads the same).
         const QJsonObject object = body.toObject();
-        if (object.value(u"messages").isArray()) {
-            entries = object.value(u"messages").toArray();
-            page.nextCursor = json::optionalText(object, u"beforeMessageId");
-        } else {
-            for (QStringView key : {u"results", u"items"}) {
-                if (object.value(key).isArray()) {
-                    entries = object.value(key).toArray();
-                    break;
-                }
+        for (QStringView key : {u"results", u"messages", u"items"}) {
+            if (object.value(key).isArray()) {
+                entries = object.value(key).toArray();
+                break;
             }
-            for (QStringView key : {u"nextCursor", u"beforeMessageId", u"cursor"}) {
-                if ((page.nextCursor = json::optionalText(object, key)))
-                    break;
-            }
+        }
+        for (QStringView key : {u"nextCursor", u"beforeMessageId", u"cursor"}) {
+            if ((page.nextCursor = json::optionalText(object, key)))
+                break;
         }
     }
     for (const QJsonValue &entry : entries) {

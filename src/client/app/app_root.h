@@ -11,6 +11,7 @@ namespace mirvane {
 
 class ArrivalFlows;
 class AuthStore;
+class KeyValueStorage;
 class ToastStore;
 struct LinkCodes;
 
@@ -23,12 +24,14 @@ struct PresenceHooks {
 
 // The start of the client UI once the window exists: restore the session, keep the
 // tray in step with it, take up start codes and deep links, follow tray actions.
-// `host` is null when running without the desktop host.
+// `host` is null when running without the desktop host. The links the process started
+// with are taken up once per run: `runStorage` (which survives a reload of the client UI)
+// remembers it, so a rebuilt client UI does not replay a spent handoff code.
 class AppRoot : public QObject {
     Q_OBJECT
 public:
     AppRoot(HostServices *host, AuthStore &auth, ToastStore &toasts, ArrivalFlows &arrivals,
-            PresenceHooks presence = {}, QObject *parent = nullptr);
+            PresenceHooks presence = {}, KeyValueStorage *runStorage = nullptr, QObject *parent = nullptr);
     ~AppRoot() override;
 
     QCoro::Task<void> start(LinkCodes startCodes);
@@ -39,7 +42,9 @@ public slots:
 
 private:
     QCoro::Task<void> syncTrayMenuNow();
-    QCoro::Task<void> bootstrapDeepLinks();
+    QCoro::Task<void> bootstrapDeepLinks(bool takeStartLinks);
+    // True the first time in this run; later client UIs find the start links taken.
+    bool takeStartLinksOnce();
     void onTrayAction(const QJsonObject &payload);
 
     HostServices *m_host;
@@ -47,6 +52,7 @@ private:
     ToastStore &m_toasts;
     ArrivalFlows &m_arrivals;
     PresenceHooks m_presence;
+    KeyValueStorage *m_runStorage;
     Unsubscribe m_deepLinks;
     Unsubscribe m_trayActions;
 };

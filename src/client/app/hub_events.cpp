@@ -169,9 +169,10 @@ void HubEvents::reloadConversation(const QString &conversationId)
 QCoro::Task<void> HubEvents::reloadConversationTask(QString conversationId)
 {
     QPointer<HubEvents> self(this);
+    const SessionTicket session = m.rest.sessionTicket();
     const QUrl url = hubRequestUrl(m.rest, u"/conversations/{conversationId}", conversationId);
     const std::optional<HttpResult> result = co_await m.rest.authorizedFetch(url, FetchRequest{});
-    if (!self || !result || !result->ok())
+    if (!session.isCurrent() || !self || !result || !result->ok())
         co_return;
     const QJsonValue body = parseJsonBody(result->body);
     // Only the summary that was asked for: a reply naming another conversation is not trusted.

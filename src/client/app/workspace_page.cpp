@@ -76,7 +76,8 @@ QCoro::Task<void> WorkspacePage::load()
         co_return;
     QPointer<WorkspacePage> self(this);
     const quint64 generation = ++m_generation;
-    const auto current = [&] { return self && self->m_generation == generation; };
+    const SessionTicket session = m_deps.rest.sessionTicket();
+    const auto current = [&] { return session.isCurrent() && self && self->m_generation == generation; };
     setStarted(true);
     setLoading(true);
     emit loadStageReached(QStringLiteral("loading"));
@@ -103,7 +104,17 @@ QCoro::Task<void> WorkspacePage::load()
         emit loadStageReached(QStringLiteral("ready"));
         co_return;
     }
-    m_deps.workspace.setServers(json::objects(serverReply.body));
+    // A server opened while the list was on its way (an invite joined at sign-in) may be
+    // missing from a list the service answered before the join: keep it.
+    RecordList serverList = json::objects(serverReply.body);
+    QSet<QString> listed;
+    for (const QJsonObject &server : serverList)
+        listed.insert(recordId(server));
+    for (const QJsonObject &server : m_deps.workspace.servers()) {
+        if (!listed.contains(recordId(server)))
+            serverList.append(server);
+    }
+    m_deps.workspace.setServers(serverList);
     emit loadStageReached(QStringLiteral("hub"));
     co_await m_deps.hub.startSignalR();
     if (!current())
@@ -116,8 +127,10 @@ QCoro::Task<void> WorkspacePage::load()
         co_return;
     const RecordList &loaded = m_deps.workspace.servers();
     const QString firstServer = loaded.isEmpty() ? QString() : recordId(loaded.first());
+    // A server opened meanwhile (an invite or a notification) stays open.
+    const bool serverOpened = !m_deps.workspace.activeServerId().isEmpty();
     setLoading(false);
-    if (!resumed && !firstServer.isEmpty())
+    if (!resumed && !serverOpened && !firstServer.isEmpty())
         co_await openServer(firstServer);
     if (current())
         emit loadStageReached(QStringLiteral("ready"));
@@ -126,8 +139,9 @@ QCoro::Task<void> WorkspacePage::load()
 QCoro::Task<void> WorkspacePage::loadConversations()
 {
     QPointer<WorkspacePage> self(this);
+    const SessionTicket session = m_deps.rest.sessionTicket();
     const ApiReply reply = co_await conversationApi::getAll(m_deps.rest);
-    if (!self)
+    if (!session.isCurrent() || !self)
         co_return;
     const RecordList summaries = reply.ok() ? json::objects(reply.body) : RecordList();
     m_deps.conversations.setConversationSummaries(summaries);

@@ -264,6 +264,11 @@ QCoro::Task<std::optional<HubError>> HubConnection::negotiate(quint64 run, QUrl 
         if (reply2->error)
             co_return HubError{Kind::Transport, QStringLiteral("The server refused the connection: %1").arg(*reply2->error)};
         if (reply2->redirectUrl) {
+            if (const auto refusal = hub::redirectRefusal(*url, *reply2)) {
+                qCWarning(lcSignalr) << "negotiate redirect to" << hub::redactedUrl(*reply2->redirectUrl)
+                                     << "refused:" << *refusal;
+                co_return HubError{Kind::Transport, QStringLiteral("Negotiation failed: %1.").arg(*refusal)};
+            }
             *url = *reply2->redirectUrl;
             if (reply2->redirectAccessToken)
                 *accessToken = *reply2->redirectAccessToken;

@@ -79,6 +79,24 @@ std::optional<NegotiateReply> parseNegotiateReply(const QByteArray &body)
     return reply;
 }
 
+std::optional<QString> redirectRefusal(const QUrl &from, const NegotiateReply &redirect)
+{
+    if (!redirect.redirectUrl)
+        return std::nullopt;
+    const QUrl &to = *redirect.redirectUrl;
+    const QString fromScheme = from.scheme().toLower();
+    const QString toScheme = to.scheme().toLower();
+    if (fromScheme == QLatin1String("https") && toScheme != QLatin1String("https"))
+        return QStringLiteral("the redirect leaves https");
+    const auto defaultPort = [](const QString &scheme) { return scheme == QLatin1String("https") ? 443 : 80; };
+    const bool sameOrigin = fromScheme == toScheme &&
+                            from.host().compare(to.host(), Qt::CaseInsensitive) == 0 &&
+                            from.port(defaultPort(fromScheme)) == to.port(defaultPort(toScheme));
+    if (!sameOrigin && !redirect.redirectAccessToken)
+        return QStringLiteral("the redirect would carry the access token to another host");
+    return std::nullopt;
+}
+
 QUrl webSocketUrl(const QUrl &hubUrl, const QString &connectionToken, const QString &accessToken)
 {
     QUrl url = hubUrl;

@@ -21,6 +21,11 @@ struct NegotiateReply {
 // Nullopt when the body is not a JSON object or a redirect address is not http(s).
 std::optional<NegotiateReply> parseNegotiateReply(const QByteArray &body);
 
+// Why a negotiate redirect from `from` must not be followed, or none when it may: a
+// redirect may not leave https for http, and may not lead to another origin (scheme,
+// host, port) unless it brings its own access token, so our token never travels there.
+std::optional<QString> redirectRefusal(const QUrl &from, const NegotiateReply &redirect);
+
 // ws/wss address with `id` (when negotiated) and `access_token` (when there is one).
 QUrl webSocketUrl(const QUrl &hubUrl, const QString &connectionToken, const QString &accessToken);
 

@@ -98,6 +98,11 @@ void SessionTokens::storeSession(const QJsonObject &authReply)
 
 void SessionTokens::clearStoredSession()
 {
+    m_generation.advance();
+    // A refresh still on its way belongs to the ended session: a later sign-in's refresh
+    // must not join it.
+    m_inFlight.reset();
+    m_restartRequested = false;
     m_secrets.remove(keyName(session_keys::accessToken));
     m_secrets.remove(keyName(session_keys::refreshToken));
     m_storage.remove(keyName(session_keys::user));
@@ -114,14 +119,15 @@ QCoro::Task<std::optional<QJsonObject>> SessionTokens::refreshSession(RefreshOpt
     if (!flight) {
         flight = std::make_shared<RefreshFlight>();
         m_inFlight = flight;
-        runRefresh(flight, *refreshToken);
+        runRefresh(flight, *refreshToken, sessionTicket());
     }
     if (!flight->isDone())
         co_await qCoro(flight.get(), &RefreshFlight::finished);
     co_return flight->result();
 }
 
-QCoro::Task<void> SessionTokens::runRefresh(std::shared_ptr<RefreshFlight> flight, QString refreshToken)
+QCoro::Task<void> SessionTokens::runRefresh(std::shared_ptr<RefreshFlight> flight, QString refreshToken,
+                                            SessionTicket ticket)
 {
     QNetworkRequest request(QUrl(m_apiBase + QStringLiteral("/auth/refresh")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -130,6 +136,12 @@ QCoro::Task<void> SessionTokens::runRefresh(std::shared_ptr<RefreshFlight> fligh
     const HttpResult result = co_await exchangeHttp(*m_network, request, QByteArrayLiteral("POST"), jsonBytes(body));
 
     std::optional<QJsonObject> reply;
+    if (!ticket.isCurrent()) {
+        // Signed out meanwhile: the new pair belongs to a session that is over and must
+        // not sign anyone back in (clearStoredSession already freed the slot).
+        flight->finish(std::nullopt);
+        co_return;
+    }
     if (result.ok()) {
         const QJsonValue parsed = parseJsonBody(result.body);
         if (parsed.isObject() && isAuthReply(parsed.toObject()))

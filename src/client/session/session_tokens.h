@@ -1,4 +1,5 @@
 #pragma once
+#include "client/session/session_generation.h"
 #include "client/session/session_hooks.h"
 
 #include <QJsonObject>
@@ -57,7 +58,11 @@ public:
 
     // Writes accessToken, refreshToken and user in that order, then announces the user.
     void storeSession(const QJsonObject &authReply);
+    // Also ends the session's generation: work started before it writes nothing.
     void clearStoredSession();
+
+    // A mark of the current session for async work that writes when it resumes.
+    SessionTicket sessionTicket() const { return m_generation.ticket(); }
 
     // The new auth reply, or none (no refresh token, no connection, refused, or a
     // reply that is not an auth reply). Callers arriving during a refresh share it.
@@ -71,7 +76,7 @@ signals:
     void sessionStored(const QJsonObject &user);
 
 private:
-    QCoro::Task<void> runRefresh(std::shared_ptr<RefreshFlight> flight, QString refreshToken);
+    QCoro::Task<void> runRefresh(std::shared_ptr<RefreshFlight> flight, QString refreshToken, SessionTicket ticket);
     std::optional<QString> readToken(const char *key) const;
 
     KeyValueStorage &m_secrets;
@@ -81,6 +86,7 @@ private:
     QNetworkAccessManager *m_network;
     SessionHooks m_hooks;
     std::function<double()> m_clock;
+    SessionGeneration m_generation;
     std::shared_ptr<RefreshFlight> m_inFlight;
     bool m_restartRequested = false;
 };

@@ -22,8 +22,11 @@ ApiRequest overviewRequest()
 
 QCoro::Task<QJsonObject> refreshFriendsOverview(FriendsStore &store, RestTransport &rest)
 {
+    const SessionTicket ticket = rest.sessionTicket();
     store.setOverviewLoading(true);
     const ApiReply reply = co_await friendsApi::getOverview(rest);
+    if (!ticket.isCurrent())
+        co_return QJsonObject(); // signed out meanwhile: the store was reset and stays so
     const QJsonObject overview = reply.ok() && reply.body.isObject() ? reply.body.toObject() : QJsonObject();
     store.applyOverview(overview); // also clears the loading flag
     co_return overview;
@@ -31,8 +34,9 @@ QCoro::Task<QJsonObject> refreshFriendsOverview(FriendsStore &store, RestTranspo
 
 QCoro::Task<void> refreshFriendsOverviewFromHub(FriendsStore &store, RestClient &rest)
 {
+    const SessionTicket ticket = rest.sessionTicket();
     const auto result = co_await rest.authorizedFetch(rest.urlFor(overviewRequest()), FetchRequest{});
-    if (!result || !result->ok())
+    if (!ticket.isCurrent() || !result || !result->ok())
         co_return;
     const QJsonValue body = parseJsonBody(result->body);
     if (body.isObject())

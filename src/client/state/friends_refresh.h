@@ -10,7 +10,8 @@ class RestClient;
 class RestTransport;
 
 // Views path: loads the overview and applies it; a failure applies an empty overview
-// so that no stale friends are shown. Yields what was applied.
+// so that no stale friends are shown. Yields what was applied; a reply that arrives after
+// the session ended changes nothing.
 QCoro::Task<QJsonObject> refreshFriendsOverview(FriendsStore &store, RestTransport &rest);
 
 // Hub path: loads the overview with the plain authorised request; without a session,

@@ -8,6 +8,7 @@
 #include "client/state/workspace_store.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace mirvane {
 namespace {
@@ -39,10 +40,19 @@ RecordListMap voiceParticipantsByChannel(const QJsonValue &voiceState)
     return byChannel;
 }
 
+bool isListed(const WorkspaceStore &workspace, const QString &serverId)
+{
+    const RecordList &servers = workspace.servers();
+    return std::any_of(servers.cbegin(), servers.cend(),
+                       [&](const QJsonObject &server) { return json::text(server, u"id") == serverId; });
+}
+
 } // namespace
 
 QCoro::Task<ApiResult<RecordList>> loadServerWorkspace(RestTransport &rest, WorkspaceStores stores, QString serverId)
 {
+    const SessionTicket session = rest.sessionTicket();
+    const bool listedAtStart = isListed(stores.workspace, serverId);
     // Tasks start at once: all nine requests are out before the first wait.
     auto server = serverApi::getServer(rest, serverId);
     auto categories = serverApi::getChannelCategories(rest, serverId);
@@ -68,6 +78,18 @@ QCoro::Task<ApiResult<RecordList>> loadServerWorkspace(RestTransport &rest, Work
                                   &readStatesReply, &rolesReply, &commandsReply, &voiceStateReply}) {
         if (!reply->ok())
             co_return ApiResult<RecordList>{{}, reply->error};
+    }
+    // Signed out, or the server was removed (left, deleted, banned) while the replies
+    // were on their way: its structure must not come back into the stores.
+    if (!session.isCurrent()) {
+        ApiError ended;
+        ended.sessionEnded = true;
+        co_return ApiResult<RecordList>{{}, ended};
+    }
+    if (listedAtStart && !isListed(stores.workspace, serverId)) {
+        ApiError dropped;
+        dropped.cancelled = true;
+        co_return ApiResult<RecordList>{{}, dropped};
     }
 
     const RecordList loadedChannels = json::objects(channelsReply.body);

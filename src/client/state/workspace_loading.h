@@ -23,7 +23,9 @@ enum class ActiveChannelRepair {
 
 // Loads a server's whole structure with nine parallel requests and stores it in
 // the workspace, unread and voice stores. Yields the server's channels; when any
-// request fails, yields that error and stores nothing.
+// request fails, yields that error and stores nothing. Nothing is stored either when
+// the session ended meanwhile (error marked sessionEnded) or when the server was listed
+// at the start and is gone when the replies are in (error marked cancelled).
 QCoro::Task<ApiResult<RecordList>> loadServerWorkspace(RestTransport &rest, WorkspaceStores stores, QString serverId);
 
 // Loads the server, then, when it is the active server, mends the active channels.

@@ -18,15 +18,6 @@ Q_LOGGING_CATEGORY(lcForward, "app_lib")
 
 constexpr char acknowledgement[] = "ok\n";
 
-bool someoneListens(const QString &socketName)
-{
-    QLocalSocket probe;
-    probe.connectToServer(socketName);
-    const bool alive = probe.waitForConnected(1000);
-    probe.abort();
-    return alive;
-}
-
 } // namespace
 
 QStringList linksFromMessage(const QByteArray &message)
@@ -38,6 +29,15 @@ QStringList linksFromMessage(const QByteArray &message)
             links.append(link.toString());
     }
     return links;
+}
+
+bool instanceIsRunning(const QString &socketName)
+{
+    QLocalSocket probe;
+    probe.connectToServer(socketName);
+    const bool alive = probe.waitForConnected(1000);
+    probe.abort();
+    return alive;
 }
 
 QString linkSocketName()
@@ -77,7 +77,7 @@ bool LinkReceiver::listen(const QString &socketName)
 {
     // Listening would replace a live instance's socket, so ask first; a name nobody
     // answers on was left by a crashed instance and is taken over.
-    if (someoneListens(socketName))
+    if (instanceIsRunning(socketName))
         return false;
     QLocalServer::removeServer(socketName);
     if (m_server->listen(socketName))
@@ -100,11 +100,14 @@ void LinkReceiver::accept()
             }
             if (!buffer->contains('\n'))
                 return;
-            const QStringList links = linksFromMessage(buffer->left(buffer->indexOf('\n')));
+            const QByteArray message = buffer->left(buffer->indexOf('\n')).trimmed();
+            const QStringList links = linksFromMessage(message);
             socket->write(acknowledgement);
             socket->disconnectFromServer();
             if (!links.isEmpty())
                 emit linksReceived(links);
+            else if (message == "[]")
+                emit activationRequested();
         });
     }
 }

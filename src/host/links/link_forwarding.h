@@ -15,9 +15,13 @@ QStringList linksFromMessage(const QByteArray &message);
 QString linkSocketName();
 
 // Hands links to the running instance. True when it took them; false when no
-// instance answered (the caller then starts normally).
+// instance answered (the caller then starts normally). An empty list asks the running
+// instance to show its window.
 bool forwardLinksToRunningInstance(const QStringList &links, const QString &socketName = linkSocketName(),
                                    int timeoutMs = 3000);
+
+// Whether an instance listens on the socket (a later launch then leaves the running one alone).
+bool instanceIsRunning(const QString &socketName = linkSocketName());
 
 // The running instance's end: receives links that later launches forward.
 class LinkReceiver : public QObject {
@@ -34,6 +38,8 @@ public:
 
 signals:
     void linksReceived(const QStringList &links);
+    // A later launch without links: the user wants the program, so its window shows.
+    void activationRequested();
 
 private:
     void accept();

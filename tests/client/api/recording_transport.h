@@ -16,6 +16,10 @@ public:
     QList<ApiRequest> requests;
     QHash<QString, ApiReply> replies;
     bool hold = false;
+    // advance() stands for a sign-out: tickets taken before it are no longer current.
+    SessionGeneration session;
+
+    SessionTicket sessionTicket() const override { return session.ticket(); }
 
     QCoro::Task<ApiReply> send(ApiRequest request) override
     {

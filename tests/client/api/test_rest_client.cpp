@@ -3,6 +3,7 @@
 #include "support/session_fixture.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 using namespace mirvane;
@@ -212,6 +213,57 @@ private slots:
         QCOMPARE(f.refreshes, 1); // the call itself, nothing more
         QCOMPARE(f.reloads, 0);
         QVERIFY(f.sessionStored());
+    }
+
+    // Signed out (and in again) while a call or its refresh was on its way: the late
+    // reply neither signs the old session back in nor ends the new one.
+    void lateRepliesOfAnEndedSession_data()
+    {
+        QTest::addColumn<QString>("heldPath");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray staleAuth =
+            QJsonDocument(makeAuthReply(makeJwt(4102444800, QStringLiteral("stale")), QStringLiteral("refresh-stale")))
+                .toJson(QJsonDocument::Compact);
+        QTest::newRow("token refresh") << refreshPath << 200 << staleAuth;
+        QTest::newRow("platform-wide ban")
+            << QStringLiteral("/api/servers") << 403 << QByteArray(R"({"message":"Your account is banned platform-wide."})");
+        QTest::newRow("unauthorized") << QStringLiteral("/api/servers") << 401 << QByteArray();
+    }
+    void lateRepliesOfAnEndedSession()
+    {
+        QFETCH(QString, heldPath);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        Fixture f;
+        // An expiring token makes the call refresh first.
+        f.signIn(heldPath == refreshPath ? jwtExpiringIn(10, QStringLiteral("soon")) : makeJwt(4102444800));
+        f.server.setHandler([&](const RecordedRequest &request) -> std::optional<ScriptedResponse> {
+            if (request.path == heldPath)
+                return std::nullopt;
+            if (request.path == refreshPath)
+                ++f.refreshes;
+            return ScriptedResponse::json(200, QJsonObject{{QStringLiteral("ok"), true}});
+        });
+        auto call = f.client.send(get(QStringLiteral("/servers")));
+        QTRY_COMPARE(f.server.requestsTo(heldPath).size(), 1);
+
+        f.session.clearStoredSession(); // signed out ...
+        const QString next = makeJwt(4102444800, QStringLiteral("next"));
+        f.SessionFixture::signIn(next, QStringLiteral("refresh-next")); // ... and in again
+        f.server.answerHeld(ScriptedResponse{status, body});
+
+        const auto reply = awaitTask(std::move(call));
+        QVERIFY(reply.has_value());
+        QVERIFY(!reply->ok());
+        QVERIFY(reply->error->sessionEnded);
+        QCOMPARE(f.session.readAccessToken(), std::optional<QString>(next));
+        QCOMPARE(f.session.readRefreshToken(), std::optional<QString>(QStringLiteral("refresh-next")));
+        QCOMPARE(f.refreshes, 0);
+        QCOMPARE(f.stops, 0);
+        QCOMPARE(f.reloads, 0);
+        // The old call is not sent again under the new session.
+        QCOMPARE(f.server.requestsTo(QStringLiteral("/api/servers")).size(), heldPath == refreshPath ? 0 : 1);
     }
 
     void forbidden_data()

@@ -459,9 +459,17 @@ void TestWireRecords::searchPages_data()
     QTest::newRow("preferred form")
         << QByteArray(R"({"messages":[{"id":"m1","content":" hi "}],"beforeMessageId":"m1"})")
         << QStringList{"m1"} << QStringList{"hi"} << "m1";
-    QTest::newRow("preferred form ignores other cursors")
-        << QByteArray(R"({"messages":[],"beforeMessageId":null,"nextCursor":"x"})") << QStringList{}
-        << QStringList{} << "-";
+    // The record rules' order holds for every object: results, messages, items;
+    // nextCursor, beforeMessageId, cursor.
+    QTest::newRow("messages with another cursor")
+        << QByteArray(R"({"messages":[{"id":"m1","content":"a"}],"beforeMessageId":null,"nextCursor":"x"})")
+        << QStringList{"m1"} << QStringList{"a"} << "x";
+    QTest::newRow("nextCursor before beforeMessageId")
+        << QByteArray(R"({"messages":[],"beforeMessageId":"b","nextCursor":"n"})") << QStringList{}
+        << QStringList{} << "n";
+    QTest::newRow("results preferred over messages")
+        << QByteArray(R"({"messages":[{"id":"m1","content":"m"}],"results":[{"id":"r1","content":"r"}]})")
+        << QStringList{"r1"} << QStringList{"r"} << "-";
     QTest::newRow("bare list has no cursor")
         << QByteArray(R"([{"id":"m1","content":"a"},{"id":"m2","content":"b"}])") << QStringList{"m1", "m2"}
         << QStringList{"a", "b"} << "-";

@@ -32,7 +32,8 @@ struct Fixture {
     QStringList presenceApplied;
     AppRoot root{&host, auth, toasts, arrivals,
                  PresenceHooks{[] { return QStringLiteral("online"); },
-                               [this](const QString &presence) { presenceApplied << presence; }}};
+                               [this](const QString &presence) { presenceApplied << presence; }},
+                 &perRun};
 
     Fixture()
     {
@@ -86,6 +87,72 @@ private slots:
         QCOMPARE(f.toasts.toasts().size(), 1);
         QCOMPARE(f.toasts.toasts().first().toMap().value(QStringLiteral("message")).toString(),
                  i18n::translate(QStringLiteral("app.updater.deepLinkFailed")));
+    }
+
+    // The handoff of a start link can take long (slow service, then the invite): tray
+    // picks made meanwhile still count.
+    void trayActionsCountWhileStartLinkIsHandled_data()
+    {
+        QTest::addColumn<bool>("fromHost"); // else a start address of a run without the host
+        QTest::newRow("start link from the host") << true;
+        QTest::newRow("start address") << false;
+    }
+    void trayActionsCountWhileStartLinkIsHandled()
+    {
+        QFETCH(bool, fromHost);
+        Fixture f;
+        f.rest.hold = true;
+        LinkCodes codes;
+        if (fromHost)
+            f.host.startLinks = QStringList{QStringLiteral("mirvane://auth?code=X")};
+        else
+            codes.handoffCode = QStringLiteral("X");
+        auto start = f.root.start(codes);
+        QTRY_COMPARE(f.exchanges(), 1);
+        f.host.eventBus.send(QString(hostproto::trayActionEvent),
+                             QJsonValue(QJsonObject{{QStringLiteral("kind"), QStringLiteral("setPresence")},
+                                                    {QStringLiteral("presence"), QStringLiteral("idle")}}));
+        QTRY_COMPARE(f.presenceApplied, QStringList{QStringLiteral("idle")});
+        f.rest.release();
+        QVERIFY(test::awaitTask(std::move(start)));
+        QVERIFY(f.auth.isAuthenticated());
+    }
+
+    // A reload of the client UI builds a new root (and new arrival flows) in the same run:
+    // the start links, whose handoff code is spent, are not taken up again.
+    void startLinksTakenOncePerRun_data()
+    {
+        QTest::addColumn<bool>("fromHost");
+        QTest::newRow("start link from the host") << true;
+        QTest::newRow("start address") << false;
+    }
+    void startLinksTakenOncePerRun()
+    {
+        QFETCH(bool, fromHost);
+        Fixture f;
+        f.rest.replies.insert(QStringLiteral("/invites/Y/join"),
+                              ApiReply::success(QJsonObject{{QStringLiteral("id"), QStringLiteral("s1")}}));
+        LinkCodes codes;
+        if (fromHost)
+            f.host.startLinks = QStringList{QStringLiteral("mirvane://auth?code=X&invite=Y")};
+        else
+            codes = LinkCodes{QStringLiteral("X"), QStringLiteral("Y")};
+        QVERIFY(test::awaitTask(f.root.start(codes)));
+        QCOMPARE(f.exchanges(), 1);
+        const qsizetype requests = f.rest.requests.size();
+
+        ArrivalFlows reloadedArrivals{f.rest, f.auth, f.navigation, f.toasts};
+        AppRoot reloaded{&f.host, f.auth, f.toasts, reloadedArrivals, {}, &f.perRun};
+        QVERIFY(test::awaitTask(reloaded.start(codes)));
+        QTest::qWait(20);
+        QCOMPARE(f.rest.requests.size(), requests);
+        for (const QVariant &toast : f.toasts.toasts())
+            QVERIFY(toast.toMap().value(QStringLiteral("type")).toString() != QLatin1String("error"));
+
+        // Links opened later still work in the reloaded UI.
+        f.host.eventBus.send(QString(hostproto::deepLinkOpenedEvent),
+                             QJsonArray::fromStringList({QStringLiteral("mirvane://invite/Z")}));
+        QTRY_COMPARE(f.rest.requests.last().path, QStringLiteral("/invites/Z/join"));
     }
 
     void trayActions()

@@ -418,6 +418,63 @@ private slots:
         QVERIFY(!p.paths().contains(s("GET /servers/sD/members")));
     }
 
+    // An invite joined at sign-in opens its server while the initial load is on its way,
+    // and the service may list servers from before the join: the invited server stays
+    // listed and open, the first server is not opened over it.
+    void serverOpenedDuringInitialLoadStaysOpen()
+    {
+        Page p;
+        p.recording.replies.insert(s("/servers"), ApiReply::success(QJsonArray{QJsonObject{{s("id"), s("s1")}},
+                                                                                QJsonObject{{s("id"), s("s2")}}}));
+        p.recording.hold = true;
+        auto load = p.page.load();
+        QTRY_VERIFY(p.paths().contains(s("GET /conversations")));
+
+        p.workspace.addServer(QJsonObject{{s("id"), s("invited")}});
+        p.workspace.setActiveServer(s("invited"));
+        p.recording.hold = false;
+        p.recording.release();
+        QVERIFY(test::awaitTask(std::move(load)));
+
+        QCOMPARE(p.workspace.activeServerId(), s("invited"));
+        QStringList ids;
+        for (const QJsonObject &server : p.workspace.servers())
+            ids << server.value(s("id")).toString();
+        QCOMPARE(ids, (QStringList{s("s1"), s("s2"), s("invited")}));
+        QVERIFY(!p.paths().contains(s("GET /servers/s1/channels")));
+        QVERIFY(!p.page.loading());
+    }
+
+    // Signed out while the initial load was on its way: its replies land in reset stores
+    // and must leave them empty.
+    void initialLoadAfterSignOutWritesNothing()
+    {
+        Page p;
+        p.recording.replies.insert(s("/servers"), ApiReply::success(QJsonArray{QJsonObject{{s("id"), s("s1")}}}));
+        p.recording.replies.insert(
+            s("/friends"), ApiReply::success(QJsonObject{{s("friends"), QJsonArray{member("u2", "Deniz")}}}));
+        p.recording.replies.insert(s("/conversations"),
+                                   ApiReply::success(QJsonArray{QJsonObject{{s("id"), s("dm1")}, {s("type"), s("direct")}}}));
+        p.recording.hold = true;
+        auto load = p.page.load();
+        QTRY_VERIFY(p.paths().contains(s("GET /conversations")));
+
+        p.recording.session.advance(); // sign-out: the session ends, the stores are reset
+        p.friends.reset();
+        p.conversations.reset();
+        p.workspace.reset();
+        QVERIFY(test::awaitTask(p.page.unload()));
+        p.recording.release();
+        QVERIFY(test::awaitTask(std::move(load)));
+        QTest::qWait(20);
+
+        QVERIFY(p.friends.friends().isEmpty());
+        QVERIFY(!p.friends.overviewLoaded());
+        QVERIFY(p.conversations.summaries().isEmpty());
+        QVERIFY(p.workspace.servers().isEmpty());
+        QVERIFY(!p.voiceActions.calls.contains(s("participants dm1")));
+    }
+
     void stopResetsNotificationsAndHub()
     {
         Page p(true);

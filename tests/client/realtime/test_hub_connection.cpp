@@ -361,6 +361,22 @@ private slots:
         QCOMPARE(tokens.calledAtMs.size(), 1);
     }
 
+    // A redirect to another origin without a token of its own would hand it ours.
+    void refusesRedirectCarryingTokenElsewhere()
+    {
+        FakeHub hub;
+        FakeHub elsewhere;
+        hub.negotiate = FakeHub::Negotiate::Redirect;
+        hub.redirectTo = QJsonObject{{QStringLiteral("url"), elsewhere.url().toString()}};
+        TokenSource tokens;
+        HubConnection connection(optionsFor(hub, tokens));
+        const std::optional<HubError> failure = QCoro::waitFor(connection.start());
+        QVERIFY(failure.has_value());
+        QCOMPARE(hub.negotiateAuthorizations, QList<QByteArray>{"Bearer tok+1"});
+        QVERIFY(elsewhere.negotiateAuthorizations.isEmpty());
+        QVERIFY(elsewhere.socketUrls.isEmpty());
+    }
+
     void skipsNegotiation()
     {
         FakeHub hub;

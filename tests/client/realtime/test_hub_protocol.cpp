@@ -173,6 +173,38 @@ private slots:
             QCOMPARE(reply->redirectAccessToken.value_or(QString()), QStringLiteral("r"));
     }
 
+    // A redirect never leaves https and never takes our token to another origin.
+    void negotiateRedirectRule_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("ownToken");
+        QTest::addColumn<bool>("followed");
+        const QString hub = QStringLiteral("https://chat.example.com/hubs/chat");
+        QTest::newRow("same origin, new path") << hub << "https://chat.example.com/other/?hub=chat" << false << true;
+        QTest::newRow("same origin, explicit default port") << hub << "https://CHAT.example.com:443/x" << false << true;
+        QTest::newRow("another host with its own token") << hub << "https://hub.example.org/client/" << true << true;
+        QTest::newRow("another host, our token") << hub << "https://hub.example.org/client/" << false << false;
+        QTest::newRow("another port, our token") << hub << "https://chat.example.com:8443/x" << false << false;
+        QTest::newRow("down to http, same host") << hub << "http://chat.example.com/hubs/chat" << false << false;
+        QTest::newRow("down to http with its own token") << hub << "http://hub.example.org/client/" << true << false;
+        QTest::newRow("local http, same origin") << "http://127.0.0.1:5000/hubs/chat" << "http://127.0.0.1:5000/h" << false << true;
+        QTest::newRow("local http, another host") << "http://127.0.0.1:5000/hubs/chat" << "http://localhost:5000/h" << false << false;
+        QTest::newRow("http up to https elsewhere, our token") << "http://127.0.0.1:5000/h" << "https://127.0.0.1/h" << false << false;
+    }
+    void negotiateRedirectRule()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, ownToken);
+        QFETCH(bool, followed);
+        hub::NegotiateReply redirect;
+        redirect.redirectUrl = QUrl(to);
+        if (ownToken)
+            redirect.redirectAccessToken = QStringLiteral("r");
+        QCOMPARE(!hub::redirectRefusal(QUrl(from), redirect).has_value(), followed);
+    }
+
     void addresses_data()
     {
         QTest::addColumn<QString>("hub");

@@ -1,3 +1,4 @@
+#include "client/state/auth_store.h"
 #include "support/await_task.h"
 #include "support/session_fixture.h"
 
@@ -92,6 +93,40 @@ private slots:
         f.session.storeSession(makeAuthReply(QStringLiteral("access-1"), QStringLiteral("refresh-1")));
         QCOMPARE(announced.value(QStringLiteral("username")).toString(), QStringLiteral("ada"));
         QVERIFY(storedWhenAnnounced);
+    }
+
+    // Signing out while a refresh is on its way: its reply must not sign the user back in
+    // nor leave tokens for the next launch.
+    void signOutDuringRefreshStaysSignedOut()
+    {
+        Fixture f;
+        AuthStore auth(f.session, f.storage);
+        f.signIn(jwtExpiringIn(10));
+        auth.initFromStorage();
+        QVERIFY(auth.isAuthenticated());
+        f.server.setHandler([](const RecordedRequest &) { return std::optional<ScriptedResponse>(); });
+        auto refresh = f.session.getValidAccessToken();
+        QTRY_COMPARE(f.server.requestsTo(refreshPath).size(), 1);
+
+        QVERIFY(awaitTask(auth.logout()));
+        f.server.answerHeld(ScriptedResponse::json(
+            200, makeAuthReply(jwtExpiringIn(3600, QStringLiteral("late")), QStringLiteral("refresh-late"))));
+        const auto token = awaitTask(std::move(refresh));
+        QVERIFY(token.has_value());
+        QVERIFY(!token->has_value());
+        QTest::qWait(20);
+        QVERIFY(!auth.isAuthenticated());
+        QVERIFY(!auth.user());
+        QVERIFY(!f.secrets.get(QStringLiteral("accessToken")));
+        QVERIFY(!f.secrets.get(QStringLiteral("refreshToken")));
+        QVERIFY(!f.storage.get(QStringLiteral("user")));
+
+        // A refresh of the next session is its own, not the ended one's.
+        f.answerRefreshes();
+        f.signIn(jwtExpiringIn(10), QStringLiteral("refresh-2"));
+        QVERIFY(awaitTask(f.session.refreshSession()).value().has_value());
+        QCOMPARE(f.server.requestsTo(refreshPath).last().json().toObject().value(QStringLiteral("token")).toString(),
+                 QStringLiteral("refresh-2"));
     }
 
     void clearStoredSessionRemovesSessionKeysOnly()

@@ -89,8 +89,10 @@ private slots:
             return r.path == u"/servers/s1/members/directory";
         });
         QVERIFY(directoryRequest != rest.requests.cend());
+        // The first page: a limit and no cursor (absent parameters are left out).
+        QCOMPARE(directoryRequest->query.size(), 1);
+        QCOMPARE(directoryRequest->query.at(0).name, QStringLiteral("limit"));
         QCOMPARE(directoryRequest->query.at(0).value, std::optional<QString>("120"));
-        QVERIFY(!directoryRequest->query.at(1).value);
 
         QCOMPARE(stores.unread.counts().value("t1"), 3);
         QCOMPARE(stores.unread.lastReadMessageId().value("t1"), QStringLiteral("m1"));
@@ -140,6 +142,42 @@ private slots:
         QVERIFY(stores.workspace.commands().isEmpty());
         QVERIFY(stores.unread.counts().isEmpty());
         QVERIFY(stores.voice.channelParticipants().isEmpty());
+    }
+
+    // The replies arrive after the server was removed (left, deleted, banned) or after
+    // sign-out: its structure must not come back into the stores.
+    void lateLoadStoresNothing_data()
+    {
+        QTest::addColumn<bool>("signOut"); // else the server is removed
+        QTest::newRow("server removed") << false;
+        QTest::newRow("signed out") << true;
+    }
+    void lateLoadStoresNothing()
+    {
+        QFETCH(bool, signOut);
+        RecordingTransport rest;
+        answerServerLoad(rest);
+        rest.hold = true;
+        Stores stores;
+        stores.workspace.setServers({QJsonObject{{"id", "s1"}, {"name", "Old"}}, QJsonObject{{"id", "s2"}}});
+
+        auto load = loadServerWorkspace(rest, stores.refs(), QStringLiteral("s1"));
+        if (signOut) {
+            rest.session.advance();
+            stores.workspace.reset();
+        } else {
+            stores.workspace.removeServer(QStringLiteral("s1"));
+        }
+        rest.release();
+        const ApiResult<RecordList> result = QCoro::waitFor(load);
+        QVERIFY(!result.ok());
+        QCOMPARE(result.error->sessionEnded, signOut);
+        QVERIFY(!stores.workspace.channels().contains("s1"));
+        QVERIFY(!stores.workspace.members().contains("s1"));
+        QVERIFY(!stores.workspace.roles().contains("s1"));
+        QVERIFY(stores.unread.counts().isEmpty());
+        QVERIFY(stores.voice.channelParticipants().isEmpty());
+        QCOMPARE(stores.workspace.servers().size(), signOut ? 0 : 1);
     }
 
     void malformedRepliesDoNotCrash()

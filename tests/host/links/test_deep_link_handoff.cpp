@@ -126,6 +126,35 @@ private slots:
         stop();
     }
 
+    // Two copies would overwrite each other's storage: a second launch without links
+    // shows the running copy's window and ends; a hidden one (as at login) only ends.
+    void secondLaunchWithoutLinksLeavesOneCopy_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("shows");
+        QTest::newRow("plain") << QStringList{} << true;
+        QTest::newRow("hidden") << QStringList{"--hidden"} << false;
+    }
+    void secondLaunchWithoutLinksLeavesOneCopy()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, shows);
+        auto host = startHost({QStringLiteral("mirvane"), QStringLiteral("--hidden")});
+        QVERIFY(!host->window()->isVisible());
+        QList<QStringList> opened;
+        Unsubscribe stop = host->services()->onDeepLinksOpened([&](const QStringList &l) { opened << l; });
+
+        QCOMPARE(launchSecond(arguments), 0);
+        if (shows) {
+            QTRY_VERIFY(host->window()->isVisible());
+        } else {
+            QTest::qWait(200);
+            QVERIFY(!host->window()->isVisible());
+        }
+        QVERIFY(opened.isEmpty());
+        stop();
+    }
+
     // The client UI subscribes only after its own start, so launches may come first. A whole
     // host cannot stage that gap (its client layer subscribes on its own), so the service
     // that holds the links is driven directly.
