@@ -125,6 +125,7 @@ public:
     QCoro::Task<bool> joinVoiceChannel(QString) override { co_return false; }
     QCoro::Task<void> syncServerVoiceMuteState(QString, bool) override { co_return; }
     QCoro::Task<void> refreshConversationVoiceParticipants(QString) override { co_return; }
+    QCoro::Task<void> loadConversationVoiceParticipants(QStringList) override { co_return; }
 };
 
 // Stands in for the page controller: its state as plain properties and its actions applied
