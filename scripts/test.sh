@@ -7,6 +7,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+# The compiler cache keys paths relative to the checkout, so any clone reuses what another built.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
 if [ "${1:-}" = --sanitize ]; then
   shift

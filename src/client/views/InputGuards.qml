@@ -1,5 +1,4 @@
 import QtQuick
-import Mirvane.Views
 
 // Swallows the reload, developer-tools and page-source shortcuts anywhere in the window, so
 // no key combination from a browser's habits does something surprising here. On Linux the

@@ -37,14 +37,13 @@ FocusScope {
     // x, y in the input's coordinates; without them the menu opens at the cursor.
     function openEditMenu(x, y) {
         if (!editMenu)
-            editMenu = editMenuComponent.createObject(input)
+            editMenu = editMenuComponent.createObject(input, { target: input })
         editMenu.openAt(x, y)
     }
     Component {
         id: editMenuComponent
         MvTextEditMenu {
             objectName: "editMenu"
-            target: input
         }
     }
 
@@ -62,6 +61,13 @@ FocusScope {
             flick.contentY = Math.max(0, top)
         else if (bottom > flick.contentY + flick.height)
             flick.contentY = Math.min(maxY, bottom - flick.height)
+    }
+
+    // After the focus change settles (the Flickable may still be laying out).
+    Timer {
+        id: revealLater
+        interval: 0
+        onTriggered: field.revealInFlickable()
     }
 
     Column {
@@ -102,7 +108,7 @@ FocusScope {
             onTextEdited: field.textEdited(text)
             onActiveFocusChanged: {
                 if (activeFocus)
-                    Qt.callLater(field.revealInFlickable)
+                    revealLater.restart()
                 else if (!field.editMenu || !field.editMenu.visible)
                     field.focusLeft()
             }
