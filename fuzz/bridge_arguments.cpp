@@ -17,9 +17,9 @@ MIRVANE_FUZZ_INITIALISE()
 namespace {
 
 // Reads every declared argument the way a behaviour would.
-QCoro::Task<CommandResult> readArguments(const CommandSpec *spec, QJsonObject args)
+QCoro::Task<CommandResult> readArguments(const CommandShape *shape, QJsonObject args)
 {
-    for (const ArgumentSpec &argument : spec->arguments) {
+    for (const ArgumentShape &argument : shape->arguments) {
         switch (argument.type) {
         case ArgumentType::String:
             (void)stringArgument(args, argument.name);
@@ -48,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QJsonObject args = call.value(QLatin1String("args")).toObject();
 
     CommandBridge bridge;
-    for (const CommandSpec &spec : ownCommands()) {
-        const CommandSpec *entry = &spec;
-        bridge.setTaskHandler(spec.name, [entry](QJsonObject args) { return readArguments(entry, std::move(args)); });
+    for (const CommandShape &shape : ownCommands()) {
+        const CommandShape *entry = &shape;
+        bridge.setTaskHandler(shape.name, [entry](QJsonObject args) { return readArguments(entry, std::move(args)); });
     }
     bridge.setTrayMenuStateSink([](bool, const QString &) { return true; });
 
@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!finished)
         std::abort(); // every call gets a reply
     // A call that passed the table ran with arguments of the declared types.
-    const CommandSpec *spec = findOwnCommand(command);
-    if (succeeded && (!spec || validateArguments(spec->arguments, args)))
+    const CommandShape *shape = findOwnCommand(command);
+    if (succeeded && (!shape || validateArguments(shape->arguments, args)))
         std::abort();
     return 0;
 }

@@ -51,9 +51,9 @@ QString invalidArgumentError(const QString &name)
     return QStringLiteral("Geçersiz komut argümanı: %1").arg(name);
 }
 
-std::optional<QString> validateArguments(const QList<ArgumentSpec> &specs, const QJsonObject &args)
+std::optional<QString> validateArguments(const QList<ArgumentShape> &specs, const QJsonObject &args)
 {
-    for (const ArgumentSpec &argument : specs) {
+    for (const ArgumentShape &argument : specs) {
         const auto it = args.constFind(argument.name);
         if (it == args.constEnd() || it->isUndefined())
             return missingArgumentError(argument.name);

@@ -15,7 +15,7 @@ enum class ArgumentType {
     ByteList,   // an array of integers 0 to 255
 };
 
-struct ArgumentSpec {
+struct ArgumentShape {
     QString name;
     ArgumentType type;
 };
@@ -26,7 +26,7 @@ QString invalidArgumentError(const QString &name);
 
 // Checks every declared argument in order; the first problem gives its error text.
 // Members that are not declared are ignored.
-std::optional<QString> validateArguments(const QList<ArgumentSpec> &specs, const QJsonObject &args);
+std::optional<QString> validateArguments(const QList<ArgumentShape> &specs, const QJsonObject &args);
 
 // Readers for arguments that passed validation.
 QString stringArgument(const QJsonObject &args, const QString &name);

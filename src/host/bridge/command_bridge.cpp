@@ -14,7 +14,7 @@ CommandBridge::CommandBridge(QObject *parent)
 
 bool CommandBridge::setTaskHandler(const QString &command, TaskHandler handler)
 {
-    const CommandSpec *entry = findOwnCommand(command);
+    const CommandShape *entry = findOwnCommand(command);
     if (!entry || entry->execution != CommandExecution::Task)
         return false;
     m_taskHandlers.insert(command, std::move(handler));
@@ -28,7 +28,7 @@ void CommandBridge::setTrayMenuStateSink(TrayMenuStateSink sink)
 
 QCoro::Task<CommandResult> CommandBridge::invoke(QString command, QJsonObject args)
 {
-    const CommandSpec *entry = findOwnCommand(command);
+    const CommandShape *entry = findOwnCommand(command);
     if (!entry)
         co_return CommandResult::failure(unknownCommandError(command));
     if (auto error = validateArguments(entry->arguments, args))
@@ -50,7 +50,7 @@ QCoro::Task<CommandResult> CommandBridge::invoke(QString command, QJsonObject ar
     co_return result;
 }
 
-CommandResult CommandBridge::runOnEventLoopThread(const CommandSpec &entry, const QJsonObject &args)
+CommandResult CommandBridge::runOnEventLoopThread(const CommandShape &entry, const QJsonObject &args)
 {
     if (QThread::currentThread() == thread())
         return syncTrayMenuState(entry, args);
@@ -60,7 +60,7 @@ CommandResult CommandBridge::runOnEventLoopThread(const CommandSpec &entry, cons
     return result;
 }
 
-CommandResult CommandBridge::syncTrayMenuState(const CommandSpec &entry, const QJsonObject &args)
+CommandResult CommandBridge::syncTrayMenuState(const CommandShape &entry, const QJsonObject &args)
 {
     if (!m_trayMenuStateSink)
         return CommandResult::failure(entry.fallbackError);

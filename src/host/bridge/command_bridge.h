@@ -11,7 +11,7 @@
 
 namespace mirvane {
 
-struct CommandSpec;
+struct CommandShape;
 
 // Host side of the command channel: matches the name against the own command table,
 // refuses missing or mistyped arguments, then runs the command. sync_tray_menu_state
@@ -34,8 +34,8 @@ public:
     void setTrayMenuStateSink(TrayMenuStateSink sink);
 
 private:
-    CommandResult runOnEventLoopThread(const CommandSpec &entry, const QJsonObject &args);
-    CommandResult syncTrayMenuState(const CommandSpec &entry, const QJsonObject &args);
+    CommandResult runOnEventLoopThread(const CommandShape &entry, const QJsonObject &args);
+    CommandResult syncTrayMenuState(const CommandShape &entry, const QJsonObject &args);
 
     QHash<QString, TaskHandler> m_taskHandlers;
     TrayMenuStateSink m_trayMenuStateSink;

@@ -6,10 +6,10 @@ namespace mirvane {
 
 namespace {
 
-QList<CommandSpec> buildTable()
+QList<CommandShape> buildTable()
 {
     using T = ArgumentType;
-    const auto arg = [](const char *name, ArgumentType type) { return ArgumentSpec{QString::fromLatin1(name), type}; };
+    const auto arg = [](const char *name, ArgumentType type) { return ArgumentShape{QString::fromLatin1(name), type}; };
     return {
         {QString(hostproto::downloadAttachmentToPath),
          {arg("url", T::String), arg("fileName", T::String)},
@@ -36,15 +36,15 @@ QList<CommandSpec> buildTable()
 
 } // namespace
 
-const QList<CommandSpec> &ownCommands()
+const QList<CommandShape> &ownCommands()
 {
-    static const QList<CommandSpec> table = buildTable();
+    static const QList<CommandShape> table = buildTable();
     return table;
 }
 
-const CommandSpec *findOwnCommand(const QString &name)
+const CommandShape *findOwnCommand(const QString &name)
 {
-    for (const CommandSpec &entry : ownCommands()) {
+    for (const CommandShape &entry : ownCommands()) {
         if (entry.name == name)
             return &entry;
     }

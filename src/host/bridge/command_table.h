@@ -12,9 +12,9 @@ enum class CommandExecution {
 };
 
 // One row of the host's own command table.
-struct CommandSpec {
+struct CommandShape {
     QString name;
-    QList<ArgumentSpec> arguments;
+    QList<ArgumentShape> arguments;
     CommandExecution execution;
     // Answered when the command cannot run: no behaviour installed, or the behaviour failed
     // without a text of its own.
@@ -22,8 +22,8 @@ struct CommandSpec {
 };
 
 // The complete set of own commands; any other name is refused.
-const QList<CommandSpec> &ownCommands();
-const CommandSpec *findOwnCommand(const QString &name);
+const QList<CommandShape> &ownCommands();
+const CommandShape *findOwnCommand(const QString &name);
 
 QString unknownCommandError(const QString &name);
 

@@ -170,8 +170,8 @@ private slots:
         QFETCH(bool, remove);
         QFETCH(QStringList, result);
         QList<QJsonObject> entries;
-        for (const QString &spec : start) {
-            const QStringList parts = spec.split(u':');
+        for (const QString &entry : start) {
+            const QStringList parts = entry.split(u':');
             entries << unicodeEntry(parts[0], parts[1].toInt(), parts[2] == u"mine");
         }
         QCOMPARE(describe(reactions::mergeReaction(entries, reactions::ReactionRequest{emoji, {}}, remove)), result);

@@ -266,7 +266,7 @@ private slots:
     void theTableHoldsExactlyTheOwnCommands()
     {
         QStringList names;
-        for (const CommandSpec &entry : ownCommands())
+        for (const CommandShape &entry : ownCommands())
             names.append(entry.name);
         names.sort();
         QCOMPARE(names, QStringList({"check_for_app_update", "download_attachment_to_path", "install_app_update",
