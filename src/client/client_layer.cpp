@@ -6,6 +6,13 @@
 #include "client/app/workspace_page.h"
 #include "client/client_layer_state.h"
 #include "client/client_services.h"
+#include "client/chat/channel_message_list.h"
+#include "client/chat/emoji_picker_model.h"
+#include "client/chat/external_link_opener.h"
+#include "client/chat/message_actions.h"
+#include "client/chat/reaction_actions.h"
+#include "client/chat/reaction_details.h"
+#include "client/state/link_open_request_store.h"
 #include "client/i18n/localization_context.h"
 #include "client/session/key_value_storage.h"
 #include "client/session/session_services.h"
@@ -117,6 +124,13 @@ void ClientLayer::exposeToViews()
         {"SocialNavigation", &s.navigation()},
         {"PresencePreference", &s.presencePreference()},
         {"WorkspacePage", &s.workspacePage()},
+        {"ChatList", &s.channelMessageList()},
+        {"MessageActions", &s.messageActions()},
+        {"Reactions", &s.reactionActions()},
+        {"ReactionDetails", &s.reactionDetails()},
+        {"EmojiPicker", &s.emojiPicker()},
+        {"LinkRequests", &s.linkRequests()},
+        {"ExternalLinks", &s.externalLinks()},
         // Records and notification entry texts in shapes the views can read; lives with the layer.
         {"ViewRecords", new ViewRecords(&s.workspace(), this)},
     });

@@ -6,6 +6,9 @@
 #include "client/chat/channel_message_list.h"
 #include "client/chat/message_actions.h"
 #include "client/chat/reaction_actions.h"
+#include "client/chat/reaction_details.h"
+#include "client/chat/emoji_picker_model.h"
+#include "client/chat/external_link_opener.h"
 #include "client/state/link_open_request_store.h"
 #include "client/app/arrival_flows.h"
 #include "client/app/deep_link.h"
@@ -107,6 +110,10 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
         rest, *m_channelMessages, *m_toasts, m_host, [](const QUrl &url) { return QDesktopServices::openUrl(url); }});
     m_reactionActions = std::make_unique<ReactionActions>(
         ReactionActionsDependencies{rest, *m_channelMessages, *m_conversations, *m_toasts});
+    m_reactionDetails = std::make_unique<ReactionDetails>(rest, *m_reactionActions);
+    m_emojiPicker = std::make_unique<EmojiPickerModel>(rest);
+    m_externalLinks = std::make_unique<ExternalLinkOpener>(ExternalLinkOpenerDependencies{
+        *m_linkRequests, *m_toasts, m_host, [](const QUrl &url) { return QDesktopServices::openUrl(url); }});
     const QPointer<HubService> hub(m_hub.get());
     m_channelMessageList = std::make_unique<ChannelMessageList>(ChannelMessageListDependencies{
         rest, *m_channelMessages, *m_unread, *m_workspace, [this] { return ownUserId(*m_auth); },

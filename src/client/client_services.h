@@ -13,6 +13,9 @@ class ArrivalFlows;
 class AuthStore;
 class ChannelMessageList;
 class LinkOpenRequestStore;
+class EmojiPickerModel;
+class ExternalLinkOpener;
+class ReactionDetails;
 class MessageActions;
 class ReactionActions;
 class ChannelMessageStore;
@@ -87,6 +90,9 @@ public:
     ChannelMessageList &channelMessageList() const { return *m_channelMessageList; }
     MessageActions &messageActions() const { return *m_messageActions; }
     ReactionActions &reactionActions() const { return *m_reactionActions; }
+    ReactionDetails &reactionDetails() const { return *m_reactionDetails; }
+    EmojiPickerModel &emojiPicker() const { return *m_emojiPicker; }
+    ExternalLinkOpener &externalLinks() const { return *m_externalLinks; }
 
     // The voice operations other parts call, and the voice session behind them.
     VoiceActions &voiceActions() const { return *m_voiceActions; }
@@ -139,6 +145,9 @@ private:
     std::unique_ptr<LinkOpenRequestStore> m_linkRequests;
     std::unique_ptr<MessageActions> m_messageActions;
     std::unique_ptr<ReactionActions> m_reactionActions;
+    std::unique_ptr<ReactionDetails> m_reactionDetails;
+    std::unique_ptr<EmojiPickerModel> m_emojiPicker;
+    std::unique_ptr<ExternalLinkOpener> m_externalLinks;
     std::unique_ptr<ChannelMessageList> m_channelMessageList;
     std::unique_ptr<AppRoot> m_appRoot;
     std::function<void()> m_unregisterActivation;

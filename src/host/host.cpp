@@ -10,6 +10,7 @@
 #include "host/desktop_host_services.h"
 #include "host/hidden_argument.h"
 #include "host/links/deep_link_service.h"
+#include "host/links/external_url_command.h"
 #include "host/links/link_forwarding.h"
 #include "host/notifications/freedesktop_notification_service.h"
 #include "host/startup_trace.h"
@@ -109,6 +110,9 @@ void Host::createServices(const QStringList &arguments)
     m_commands->setTaskHandler(QString(hostproto::downloadAttachmentToPath), [downloads](QJsonObject args) {
         return downloads->download(stringArgument(args, QStringLiteral("url")),
                                    stringArgument(args, QStringLiteral("fileName")));
+    });
+    m_commands->setTaskHandler(QString(hostproto::openExternalUrl), [](QJsonObject args) -> QCoro::Task<CommandResult> {
+        co_return openExternalUrlCommand(stringArgument(args, QStringLiteral("url")), &openUrlInDefaultBrowser);
     });
     m_deepLinks = std::make_unique<DeepLinkService>(DeepLinkService::linksFromArguments(arguments), *m_events);
     m_deepLinks->holdLinksUntilReleased();

@@ -49,7 +49,9 @@ ChannelMessageList::ChannelMessageList(ChannelMessageListDependencies dependenci
     connect(&workspace, &WorkspaceStore::membersChanged, this, [this] {
         refreshRowContext();
         refreshDirectory();
+        emit memberCountChanged();
     });
+    connect(&workspace, &WorkspaceStore::activeServerIdChanged, this, &ChannelMessageList::memberCountChanged);
     connect(&workspace, &WorkspaceStore::rolesChanged, this, &ChannelMessageList::refreshDirectory);
     connect(&workspace, &WorkspaceStore::serversChanged, this, &ChannelMessageList::permissionsChanged);
     connect(&workspace, &WorkspaceStore::channelsChanged, this, &ChannelMessageList::permissionsChanged);
@@ -379,11 +381,18 @@ void ChannelMessageList::refreshRowContext()
     m_model->setUnreadMarkContext(context);
 }
 
+int ChannelMessageList::memberCount() const
+{
+    return int(m_deps.workspace.members().value(m_deps.workspace.activeServerId()).size());
+}
+
 void ChannelMessageList::refreshDirectory()
 {
     const QString serverId = m_deps.workspace.activeServerId();
-    m_model->setMentionDirectory(
-        mentions::buildDirectory(m_deps.workspace.members().value(serverId), m_deps.workspace.roles().value(serverId)));
+    mentions::MentionDirectory directory =
+        mentions::buildDirectory(m_deps.workspace.members().value(serverId), m_deps.workspace.roles().value(serverId));
+    m_editText->setDirectory(directory);
+    m_model->setMentionDirectory(std::move(directory));
 }
 
 } // namespace mirvane

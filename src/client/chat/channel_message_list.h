@@ -1,4 +1,5 @@
 #pragma once
+#include "client/chat/mention_text_state.h"
 #include "client/state/message_list_model.h"
 
 #include <QJsonObject>
@@ -37,6 +38,8 @@ class ChannelMessageList : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString channelId READ channelId WRITE setChannelId NOTIFY channelIdChanged)
     Q_PROPERTY(mirvane::MessageListModel *model READ model CONSTANT)
+    // The inline edit field of the message being edited: mentions shown as labels.
+    Q_PROPERTY(mirvane::MentionTextState *editText READ editText CONSTANT)
     Q_PROPERTY(QString loadMode READ loadMode NOTIFY loadModeChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY hasMoreChanged)
@@ -45,6 +48,8 @@ class ChannelMessageList : public QObject {
     Q_PROPERTY(bool mayManageMessages READ mayManageMessages NOTIFY permissionsChanged)
     Q_PROPERTY(bool mayAddReactions READ mayAddReactions NOTIFY permissionsChanged)
     Q_PROPERTY(bool mayManageReactions READ mayManageReactions NOTIFY permissionsChanged)
+    // The active server's full member list, for the header's chip.
+    Q_PROPERTY(int memberCount READ memberCount NOTIFY memberCountChanged)
 public:
     static constexpr int pageSize = 50;
     static constexpr int jumpContext = 25;
@@ -58,6 +63,7 @@ public:
     // one, clears its unread count and starts its initial load.
     void setChannelId(const QString &channelId);
     MessageListModel *model() const { return m_model.get(); }
+    MentionTextState *editText() const { return m_editText.get(); }
     QString loadMode() const { return m_jumpMode ? QStringLiteral("jump") : QStringLiteral("normal"); }
     bool loading() const;
     bool hasMore() const;
@@ -66,6 +72,7 @@ public:
     bool mayManageMessages() const;
     bool mayAddReactions() const;
     bool mayManageReactions() const;
+    int memberCount() const;
 
     // The user scrolled (pixels of the scroll container): updates the bottom state and the
     // read position, and fetches an older page near the top.
@@ -93,6 +100,7 @@ signals:
     void showsEmptyStateChanged();
     void atBottomChanged();
     void permissionsChanged();
+    void memberCountChanged();
     // At the next frame, scroll to the bottom at once (a channel was opened, or the list
     // turned non-empty, after a normal load).
     void scrollToBottomRequested();
@@ -120,6 +128,7 @@ private:
     ChannelMessageListDependencies m_deps;
     std::unique_ptr<MessageListModel> m_model;
     std::unique_ptr<ReadPositionReporter> m_readPosition;
+    std::unique_ptr<MentionTextState> m_editText = std::make_unique<MentionTextState>();
     QString m_channelId;
     bool m_jumpMode = false;
     bool m_atBottom = false;

@@ -51,6 +51,14 @@ QCoro::Task<CommandResult> downloadAttachmentToPath(HostServices &host, QString 
     co_return co_await host.invoke(std::move(command), std::move(args));
 }
 
+QCoro::Task<CommandResult> openExternalUrl(HostServices &host, QString url)
+{
+    QJsonObject args;
+    args.insert(QLatin1String("url"), url);
+    QString command(hostproto::openExternalUrl);
+    co_return co_await host.invoke(std::move(command), std::move(args));
+}
+
 Unsubscribe listenUpdateProgress(HostServices *host, std::function<void(const QJsonObject &payload)> callback)
 {
     return listenForPayload(host, hostproto::updaterProgressEvent, std::move(callback));

@@ -23,6 +23,7 @@ QCoro::Task<CommandResult> syncTrayMenuState(HostServices *host, bool isAuthenti
 // Saves the file at `url` where the user chooses, under a suggested name: the saved
 // path, null when the user cancelled the save dialog, or the host's error text.
 QCoro::Task<CommandResult> downloadAttachmentToPath(HostServices &host, QString url, QString fileName);
+QCoro::Task<CommandResult> openExternalUrl(HostServices &host, QString url);
 
 // Progress of an update install: the callback gets the update progress payload.
 Unsubscribe listenUpdateProgress(HostServices *host, std::function<void(const QJsonObject &payload)> callback);

@@ -97,7 +97,7 @@ void MessageListModel::setMentionDirectory(mentions::MentionDirectory directory,
     m_directory = std::move(directory);
     m_decoding = decoding;
     m_renderedContent.clear();
-    refreshAll({ContentTextRole, ReplyRole});
+    refreshAll({ContentTextRole, ReplyRole, AuthorColorRole, PlainTextRole});
 }
 
 int MessageListModel::rowOf(const QString &messageId) const
@@ -257,6 +257,16 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
                            {QStringLiteral("description"), card.description}, {QStringLiteral("url"), card.url},
                            {QStringLiteral("imageUrl"), card.imageUrl}};
     }
+    case PlainTextRole: {
+        QString text;
+        for (const content::ContentPart &part : content::render(json::text(*message, u"content"), m_directory, m_decoding))
+            text += part.text;
+        return text;
+    }
+    case AuthorColorRole: {
+        const QString color = m_directory.users.value(json::text(*message, u"authorId")).colorHex;
+        return content::isSafeColor(color) ? color : QString();
+    }
     default:
         return {};
     }
@@ -270,7 +280,7 @@ QHash<int, QByteArray> MessageListModel::roleNames() const
         {HighlightedRole, "highlighted"}, {OwnRole, "own"},              {TimeTextRole, "timeText"},
         {ContentTextRole, "contentText"}, {EditedRole, "edited"},        {PinnedRole, "pinned"},
         {DeletedRole, "deleted"},         {ReplyRole, "reply"},          {AttachmentsRole, "attachments"},
-        {ReactionsRole, "reactions"},     {LinkPreviewRole, "linkPreview"},
+        {ReactionsRole, "reactions"},     {LinkPreviewRole, "linkPreview"}, {AuthorColorRole, "authorColor"}, {PlainTextRole, "plainText"},
     };
 }
 

@@ -44,6 +44,8 @@ public:
         AttachmentsRole, // list of {id, fileName, sizeText, isImage, contentType, url}
         ReactionsRole,   // the visible entries, each with its `name`
         LinkPreviewRole, // the card's lines {siteLine, title, description, url, imageUrl} or null
+        AuthorColorRole, // the author's role colour as "#rrggbb", or empty
+        PlainTextRole,   // the content as read aloud: mentions as labels, no markup
     };
 
     explicit MessageListModel(MessageLists *lists, QObject *parent = nullptr);

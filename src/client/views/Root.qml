@@ -88,6 +88,10 @@ Rectangle {
         }
     }
 
+    ExternalLinkDialog {
+        objectName: "externalLinkDialog"
+    }
+
     ToastStack {
         objectName: "toastStack"
         z: 3

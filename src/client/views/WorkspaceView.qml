@@ -178,13 +178,11 @@ Item {
     }
     Component {
         id: chatPlaceholder
-        RegionPlaceholder {
-            objectName: "chatPlaceholder"
-            iconName: "hash"
-            kicker: I18n.tr.t("app.page.channelContent.readyKicker")
-            title: ViewRecords.chatChannel ? "#" + (ViewRecords.chatChannel.name || "") : ""
-            body: ViewRecords.chatChannel && ViewRecords.chatChannel.topic ? ViewRecords.chatChannel.topic
-                                                                           : WorkspacePage.focusText
+        ChatPanel {
+            objectName: "chatPanel"
+            channel: ViewRecords.chatChannel
+            focusText: WorkspacePage.focusText
+            memberCount: ChatList.memberCount
         }
     }
     Component {

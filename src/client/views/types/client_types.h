@@ -3,6 +3,15 @@
 // client layer (or a test) built and handed over through ViewObjects before the first
 // view loaded; QML never creates one. Listed in docs/client-objects.md.
 #include "client/app/hub_control.h"
+#include "client/chat/channel_message_list.h"
+#include "client/chat/emoji_picker_model.h"
+#include "client/chat/external_link_opener.h"
+#include "client/chat/mention_text_state.h"
+#include "client/chat/message_actions.h"
+#include "client/chat/reaction_actions.h"
+#include "client/chat/reaction_details.h"
+#include "client/state/link_open_request_store.h"
+#include "client/state/message_list_model.h"
 #include "client/app/workspace_page.h"
 #include "client/client_layer_state.h"
 #include "client/i18n/localization_context.h"
@@ -243,6 +252,91 @@ public:
     }
 };
 
+// The chat panel's objects (docs/chat-objects.md).
+struct ChatListSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ChannelMessageList)
+    QML_NAMED_ELEMENT(ChatList)
+    QML_SINGLETON
+public:
+    static mirvane::ChannelMessageList *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ChannelMessageList>(engine, "ChatList");
+    }
+};
+
+struct MessageActionsSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::MessageActions)
+    QML_NAMED_ELEMENT(MessageActions)
+    QML_SINGLETON
+public:
+    static mirvane::MessageActions *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::MessageActions>(engine, "MessageActions");
+    }
+};
+
+struct ReactionsSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ReactionActions)
+    QML_NAMED_ELEMENT(Reactions)
+    QML_SINGLETON
+public:
+    static mirvane::ReactionActions *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ReactionActions>(engine, "Reactions");
+    }
+};
+
+struct ReactionDetailsSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ReactionDetails)
+    QML_NAMED_ELEMENT(ReactionDetails)
+    QML_SINGLETON
+public:
+    static mirvane::ReactionDetails *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ReactionDetails>(engine, "ReactionDetails");
+    }
+};
+
+struct EmojiPickerSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::EmojiPickerModel)
+    QML_NAMED_ELEMENT(EmojiPicker)
+    QML_SINGLETON
+public:
+    static mirvane::EmojiPickerModel *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::EmojiPickerModel>(engine, "EmojiPicker");
+    }
+};
+
+struct LinkRequestsSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::LinkOpenRequestStore)
+    QML_NAMED_ELEMENT(LinkRequests)
+    QML_SINGLETON
+public:
+    static mirvane::LinkOpenRequestStore *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::LinkOpenRequestStore>(engine, "LinkRequests");
+    }
+};
+
+struct ExternalLinksSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ExternalLinkOpener)
+    QML_NAMED_ELEMENT(ExternalLinks)
+    QML_SINGLETON
+public:
+    static mirvane::ExternalLinkOpener *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ExternalLinkOpener>(engine, "ExternalLinks");
+    }
+};
+
 // Types the singletons hand out; views read them, never create them.
 struct TranslatorType {
     Q_GADGET
@@ -253,6 +347,18 @@ struct TranslatorType {
 struct RecordListModelType {
     Q_GADGET
     QML_FOREIGN(mirvane::RecordListModel)
+    QML_ANONYMOUS
+};
+
+struct MessageListModelType {
+    Q_GADGET
+    QML_FOREIGN(mirvane::MessageListModel)
+    QML_ANONYMOUS
+};
+
+struct MentionTextStateType {
+    Q_GADGET
+    QML_FOREIGN(mirvane::MentionTextState)
     QML_ANONYMOUS
 };
 

@@ -1,0 +1,213 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Mirvane.Views
+
+// One message of the list: avatar and author line (or only the time on a continuation
+// row), then the bubble: pinned badge, reply preview, content, edited mark, link preview,
+// attachments and reactions. The actions appear while the pointer is over the row or the
+// keyboard is on it.
+FocusScope {
+    id: item
+
+    // Roles of ChatList.model.
+    required property int index
+    required property var message
+    required property string messageId
+    required property string authorId
+    required property bool showsHeader
+    required property bool unreadRecent
+    required property bool highlighted
+    required property bool own
+    required property string timeText
+    required property string contentText
+    required property string plainText
+    required property bool edited
+    required property bool pinned
+    required property bool deleted
+    required property var reply
+    required property var attachments
+    required property var reactions
+    required property var linkPreview
+    required property string authorColor
+
+    property string channelId
+    property bool editing: false
+    property bool isCurrent: false
+
+    readonly property string authorName: message && message.authorDisplayName ? message.authorDisplayName : ""
+    readonly property bool actionsShown: !editing && (hover.hovered || item.activeFocus)
+    readonly property bool showsReactions: !deleted && (ChatList.mayAddReactions || reactions.length > 0)
+
+    signal editRequested()
+    signal editEnded()
+    signal reportRequested()
+    signal deleteRequested()
+    signal imageOpened(var attachment)
+    signal reactionDetailsRequested(var entry)
+    signal pickerRequested(Item anchor)
+    signal pressedInList()
+
+    implicitHeight: body.implicitHeight + (showsHeader ? Theme.spacing.md : Theme.spacing.xxs)
+    activeFocusOnTab: false
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: authorName + ", " + timeText + ": " + plainText
+                     + (edited ? " (" + I18n.tr.t("chat.edited") + ")" : "")
+    Accessible.description: pinned ? I18n.tr.t("chat.pinnedBadge") : ""
+
+    HoverHandler { id: hover }
+    TapHandler {
+        acceptedButtons: Qt.LeftButton
+        gesturePolicy: TapHandler.WithinBounds
+        onTapped: item.pressedInList()
+    }
+
+    // Row marks: highlight after a jump, recent unread, hover.
+    Rectangle {
+        anchors.fill: parent
+        anchors.topMargin: item.showsHeader ? Theme.spacing.sm : 0
+        color: item.highlighted ? Theme.accentSubtle
+               : item.unreadRecent ? Theme.accentFaint
+               : (hover.hovered || item.activeFocus) ? Theme.hoverOverlay : "transparent"
+        Behavior on color { ColorAnimation { duration: Theme.motion.slow } }
+    }
+    Rectangle {
+        objectName: "unreadMark"
+        visible: item.unreadRecent
+        width: 2
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom; topMargin: item.showsHeader ? Theme.spacing.sm : 0 }
+        color: Theme.accent
+    }
+    MvFocusRing {
+        target: item
+        visible: item.isCurrent && item.activeFocus
+    }
+
+    RowLayout {
+        id: body
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom
+                  leftMargin: Theme.spacing.lg; rightMargin: Theme.spacing.lg }
+        spacing: Theme.spacing.md
+
+        // Side column: the avatar, or the time of a continuation row.
+        Item {
+            Layout.preferredWidth: 40
+            Layout.fillHeight: true
+            MvAvatar {
+                visible: item.showsHeader
+                y: Theme.spacing.xs
+                size: 40
+                source: item.message && item.message.authorAvatarUrl ? item.message.authorAvatarUrl : ""
+                name: item.authorName
+                userId: item.authorId
+            }
+            MvText {
+                visible: !item.showsHeader && item.actionsShown
+                y: Theme.spacing.xxs + 2
+                width: parent.width
+                horizontalAlignment: Text.AlignRight
+                text: item.timeText
+                color: Theme.textMuted
+                font.pixelSize: Theme.fontSize.xs
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: item.showsHeader ? Theme.spacing.sm : Theme.spacing.xxs
+            Layout.bottomMargin: Theme.spacing.xxs
+            spacing: Theme.spacing.xs
+
+            Row {
+                visible: item.showsHeader
+                spacing: Theme.spacing.sm
+                MvText {
+                    objectName: "authorName"
+                    text: item.authorName
+                    color: item.authorColor !== "" ? item.authorColor : Theme.textPrimary
+                    font.weight: Font.DemiBold
+                }
+                MvText {
+                    anchors.baseline: parent.children[0].baseline
+                    text: item.timeText
+                    color: Theme.textMuted
+                    font.pixelSize: Theme.fontSize.xs
+                }
+            }
+
+            PinnedBadge {
+                visible: item.pinned
+            }
+
+            ReplyPreview {
+                visible: item.reply !== null && item.reply !== undefined
+                reply: item.reply
+                Layout.fillWidth: true
+            }
+
+            MessageContentText {
+                objectName: "messageContent"
+                visible: !item.editing && item.contentText !== ""
+                richText: item.contentText
+                edited: item.edited
+                Layout.fillWidth: true
+            }
+
+            MessageEditField {
+                visible: item.editing
+                active: item.editing
+                channelId: item.channelId
+                messageId: item.messageId
+                storedContent: item.message && item.message.content ? item.message.content : ""
+                Layout.fillWidth: true
+                onEnded: item.editEnded()
+            }
+
+            LinkPreviewCard {
+                visible: item.linkPreview !== null && item.linkPreview !== undefined
+                card: item.linkPreview
+                Layout.maximumWidth: 440
+                Layout.fillWidth: true
+            }
+
+            AttachmentList {
+                visible: item.attachments.length > 0
+                attachments: item.attachments
+                channelId: item.channelId
+                messageId: item.messageId
+                Layout.fillWidth: true
+                onImageOpened: attachment => item.imageOpened(attachment)
+            }
+
+            ReactionBar {
+                id: reactionBar
+                visible: item.showsReactions
+                entries: item.reactions
+                messageId: item.messageId
+                channelId: item.channelId
+                Layout.fillWidth: true
+                onDetailsRequested: entry => item.reactionDetailsRequested(entry)
+                onPickerRequested: anchor => item.pickerRequested(anchor)
+            }
+        }
+    }
+
+    MessageHoverActions {
+        objectName: "messageActions"
+        anchors { right: parent.right; rightMargin: Theme.spacing.lg; top: parent.top
+                  topMargin: item.showsHeader ? 0 : -Theme.spacing.md }
+        z: 2
+        visible: item.actionsShown
+        own: item.own
+        deleted: item.deleted
+        pinned: item.pinned
+        message: item.message
+        channelId: item.channelId
+        messageId: item.messageId
+        onEditRequested: item.editRequested()
+        onDeleteRequested: item.deleteRequested()
+        onReportRequested: item.reportRequested()
+        onReactRequested: item.pickerRequested(reactionBar.pickerAnchor)
+    }
+}
