@@ -45,6 +45,8 @@ public:
     QStringList downloadingAttachments() const { return m_downloading.values(); }
     bool reportSubmitting() const { return m_reportSubmitting; }
     bool insideDesktopHost() const { return m_deps.host != nullptr; }
+    Q_INVOKABLE bool isPinRunning(const QString &messageId) const { return m_runningPins.contains(messageId); }
+    Q_INVOKABLE bool isDownloading(const QString &attachmentId) const { return m_downloading.contains(attachmentId); }
 
     Q_INVOKABLE void reply(const QJsonObject &message);
     Q_INVOKABLE void togglePin(const QString &channelId, const QString &messageId);

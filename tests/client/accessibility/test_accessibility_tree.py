@@ -3,11 +3,13 @@
 AT-SPI on a virtual display. Every named node has a role, every push button offers Press,
 and pressing does what a click does: "Create an account" switches the sign-in mode, and,
 signed in by a handoff link against the development service, a server button and a channel
-row take the selection.
+row take the selection, the open channel's messages read as list items and a reaction pill
+pressed changes the reaction.
 
 Run inside a display and a D-Bus session with an unlocked keyring (tests/support/with-xvfb.sh
 and with-keyring.sh); MIRVANE_BUILD_DIR names the build folder."""
 
+import contextlib
 import json
 import os
 import re
@@ -172,7 +174,9 @@ class AccessibilityTree(unittest.TestCase):
         finally:
             program.stop()
 
-    def test_server_and_channel_selection_through_press(self):
+    @contextlib.contextmanager
+    def demo_session(self):
+        """The program signed in by a handoff link against the service with the demo world."""
         service_log = tempfile.NamedTemporaryFile("w+")
         service = subprocess.Popen([SERVICE, "--seed", "demo", "--port", "0", "--print-handoff", "mira"],
                                    stdout=subprocess.PIPE, stderr=service_log, text=True, start_new_session=True)
@@ -188,8 +192,17 @@ class AccessibilityTree(unittest.TestCase):
             url = wait_for(listening, timeout=15)
             self.assertIsNotNone(url)
             program = Program(link, service_url=url)
-            app = program.application()
+            yield program.application()
+        finally:
+            if program:
+                program.stop()
+            os.killpg(service.pid, signal.SIGTERM)
+            service.wait(5)
+            service.stdout.close()
+            service_log.close()
 
+    def test_server_and_channel_selection_through_press(self):
+        with self.demo_session() as app:
             def servers():
                 dock = self.find(app, "list", "Servers")
                 buttons = [n for n in walk(dock) if n.get_role_name() == "push button"] if dock else []
@@ -219,13 +232,44 @@ class AccessibilityTree(unittest.TestCase):
             press(row)
             self.assertTrue(wait_for(lambda: is_selected(row), timeout=10), "pressing a channel row did not select it")
             self.assertEqual([r.get_name() for r in rows if is_selected(r)], [row.get_name()])
-        finally:
-            if program:
-                program.stop()
-            os.killpg(service.pid, signal.SIGTERM)
-            service.wait(5)
-            service.stdout.close()
-            service_log.close()
+
+    def test_chat_messages_read_and_reactions_press(self):
+        """The open text channel's messages are list items a reader can read, and pressing a
+        reaction pill changes the reaction on the service, which comes back as a new count."""
+        with self.demo_session() as app:
+            def messages():
+                lists = [n for n in walk(app) if n.get_role_name() == "list" and (n.get_name() or "").startswith("#")]
+                items = [i for lst in lists for i in walk(lst) if i.get_role_name() == "list item" and i.get_name()]
+                return items if len(items) >= 3 else None
+            items = wait_for(messages, timeout=30)
+            self.assertIsNotNone(items, "the message list did not fill")
+            self.assertTrue(all(": " in i.get_name() for i in items), [i.get_name() for i in items])
+            self.check_roles_and_actions(app)
+            self.assertIsNotNone(self.find(app, "heading", None), "the chat header has no heading")
+
+            pill_name = re.compile(r"^(.+) ile tepki verildi, (\d+) kişi$")
+
+            def pill():
+                for node in walk(app):
+                    match = pill_name.match(node.get_name() or "")
+                    if node.get_role_name() == "push button" and match and is_showing(node):
+                        return node, match.group(1), int(match.group(2))
+                return None
+            found = wait_for(pill, timeout=15)
+            self.assertIsNotNone(found, "no reaction pill on screen")
+            node, emoji, count = found
+            press(node)
+
+            def changed():
+                for other in walk(app):
+                    match = pill_name.match(other.get_name() or "")
+                    if match and match.group(1) == emoji and int(match.group(2)) != count:
+                        return int(match.group(2))
+                # The last reaction of an entry removes its pill.
+                return 0 if count == 1 else None
+            after = wait_for(changed, timeout=10)
+            self.assertIsNotNone(after, "pressing the pill did not change its reaction")
+            self.assertEqual(abs(after - count), 1)
 
 
 if __name__ == "__main__":

@@ -39,7 +39,9 @@ void inspectTexts(QQuickItem *item, QStringList &problems)
             problems << QStringLiteral("text cut short: ") + text;
         // Placeholders of text fields are the controls' own; they show our translations.
         const bool placeholder = QByteArray(item->metaObject()->className()).contains("PlaceholderText");
-        if (!placeholder && !text.isEmpty() && item->property("textFormat").toInt() != 0 /* Text.PlainText */)
+        // Message content is the one rich text: built by the client from escaped parts.
+        const bool messageContent = item->objectName() == QLatin1String("messageContent");
+        if (!placeholder && !messageContent && !text.isEmpty() && item->property("textFormat").toInt() != 0 /* Text.PlainText */)
             problems << QStringLiteral("not plain text: ") + text;
     }
     const auto children = item->childItems();
@@ -176,6 +178,26 @@ private slots:
         shoot(QStringLiteral("notifications"));
         m_fixture.page.notificationCentreOpen = false;
         emit m_fixture.page.notificationCentreOpenChanged();
+
+        m_fixture.seedChannel();
+        m_fixture.workspace.setActiveChannel(QStringLiteral("c-1"));
+        m_fixture.workspace.setActiveTextChannel(QStringLiteral("c-1"));
+        shoot(QStringLiteral("chat"));
+        QObject *dialogs = find(QStringLiteral("messageDialogs"));
+        QVERIFY(dialogs);
+        QMetaObject::invokeMethod(dialogs, "openReport", Q_ARG(QVariant, QStringLiteral("c-1")),
+                                  Q_ARG(QVariant, QStringLiteral("m-2")));
+        shoot(QStringLiteral("chat-report"));
+        QMetaObject::invokeMethod(dialogs->findChild<QObject *>(QStringLiteral("reportDialog")), "close");
+        QMetaObject::invokeMethod(dialogs, "openPicker", Q_ARG(QVariant, QStringLiteral("c-1")),
+                                  Q_ARG(QVariant, QStringLiteral("m-1")),
+                                  Q_ARG(QVariant, QVariant::fromValue<QObject *>(find(QStringLiteral("chatHeader")))));
+        shoot(QStringLiteral("chat-picker"));
+        QMetaObject::invokeMethod(dialogs->findChild<QObject *>(QStringLiteral("emojiPicker")), "close");
+        m_fixture.linkRequests.requestLinkOpen(QStringLiteral("https://mirvane.app/blog/release-0-2"),
+                                               QStringLiteral("Mirvane 0.2: voice that just works"));
+        shoot(QStringLiteral("chat-link"));
+        m_fixture.linkRequests.clearPendingLink();
 
         m_fixture.seedWorkspace(false);
         shoot(QStringLiteral("workspace-empty"));

@@ -7,6 +7,13 @@
 #include "client/api/rest_client.h"
 #include "client/api/rest_transport.h"
 #include "client/app/hub_control.h"
+#include "client/chat/channel_message_list.h"
+#include "client/chat/emoji_picker_model.h"
+#include "client/chat/external_link_opener.h"
+#include "client/chat/message_actions.h"
+#include "client/chat/reaction_actions.h"
+#include "client/chat/reaction_details.h"
+#include "client/state/link_open_request_store.h"
 #include "client/app/voice_actions.h"
 #include "client/app/workspace_page.h"
 #include "client/client_layer_state.h"
@@ -49,6 +56,8 @@ class ScriptedRest final : public RestTransport {
 public:
     QStringList calls;
     bool catalogFails = false;
+    // The newest page of a channel's messages (GET /channels/<id>/messages), when set.
+    QHash<QString, QJsonArray> channelPages;
 
     static QJsonObject document(const QString &slug, const QString &version, const QString &title)
     {
@@ -89,6 +98,16 @@ public:
                  QJsonArray{document(QStringLiteral("terms"), QStringLiteral("2026-11"), QStringLiteral("Terms of Service")),
                             document(QStringLiteral("privacy"), QStringLiteral("3"), QStringLiteral("Privacy Policy")),
                             optional}}});
+        }
+        if (request.method == "GET" && request.path.startsWith(QLatin1String("/channels/"))
+            && request.path.endsWith(QLatin1String("/messages"))) {
+            const QString channelId = request.path.section(QLatin1Char('/'), 2, 2);
+            if (channelPages.contains(channelId)) {
+                const QJsonArray page = channelPages.value(channelId);
+                co_return ApiReply::success(QJsonObject{
+                    {QStringLiteral("messages"), page}, {QStringLiteral("hasMore"), false},
+                    {QStringLiteral("oldestId"), page.isEmpty() ? QJsonValue() : page.first().toObject().value("id")}});
+            }
         }
         if (request.path == QLatin1String("/auth/login"))
             co_return ApiReply::failure(
@@ -243,6 +262,23 @@ public:
                                                      conversations, notifications, friends, navigation, toasts,
                                                      noVoice, {}}};
     ViewRecords records{&workspace};
+    LinkOpenRequestStore linkRequests;
+    QStringList joinedChannels;
+    QStringList openedLinks;
+    ChannelMessageList chatList{ChannelMessageListDependencies{
+        rest, channelMessages, unread, workspace, [] { return QStringLiteral("u-mira"); },
+        [this](const QString &id) { joinedChannels << id; },
+        [this](const QString &id) { joinedChannels.removeAll(id); }}};
+    MessageActions messageActions{MessageActionsDependencies{rest, channelMessages, toasts, nullptr,
+                                                             [](const QUrl &) { return true; }}};
+    ReactionActions reactionActions{ReactionActionsDependencies{rest, channelMessages, conversations, toasts}};
+    ReactionDetails reactionDetails{rest, reactionActions};
+    EmojiPickerModel emojiPicker{rest};
+    ExternalLinkOpener externalLinks{ExternalLinkOpenerDependencies{
+        linkRequests, toasts, nullptr, [this](const QUrl &url) {
+            openedLinks << url.toString();
+            return true;
+        }}};
 
     ViewFixture()
     {
@@ -275,11 +311,109 @@ public:
             {"PresencePreference", &presence},
             {"WorkspacePage", &page},
             {"ViewRecords", &records},
+            {"ChatList", &chatList},
+            {"MessageActions", &messageActions},
+            {"Reactions", &reactionActions},
+            {"ReactionDetails", &reactionDetails},
+            {"EmojiPicker", &emojiPicker},
+            {"LinkRequests", &linkRequests},
+            {"ExternalLinks", &externalLinks},
         });
         engine.rootContext()->setContextProperty(QStringLiteral("Fixture"), this);
     }
 
     Q_INVOKABLE QStringList calls() const { return rest.calls; }
+    Q_INVOKABLE QStringList joined() const { return joinedChannels; }
+    Q_INVOKABLE QStringList opened() const { return openedLinks; }
+
+    // A busy #general (c-1) as the service would send it: grouping, a reply, mentions,
+    // links with a preview card, an image and a file, reactions, and markup that must stay
+    // text. The members and roles make the mentions resolve.
+    Q_INVOKABLE void seedChannel()
+    {
+        const QString deniz = QStringLiteral("d1e2f3a4-0000-4000-8000-000000000001");
+        const QString selin = QStringLiteral("5e11a000-0000-4000-8000-000000000002");
+        const QString mira = QStringLiteral("u-mira");
+        const QString roleId = QStringLiteral("a0000000-0000-4000-8000-00000000d351");
+        QJsonObject server = workspace.servers().first();
+        server.insert(QStringLiteral("currentUserPermissions"),
+                      QJsonArray{QStringLiteral("SendMessages"), QStringLiteral("AddReactions")});
+        workspace.updateServer(server);
+        workspace.setRoles(QStringLiteral("s-1"),
+                           {record({{QStringLiteral("id"), roleId}, {QStringLiteral("name"), QStringLiteral("Design")},
+                                    {QStringLiteral("colorHex"), QStringLiteral("#e0803a")},
+                                    {QStringLiteral("position"), 2}})});
+        const auto member = [&](const QString &id, const QString &name, const QJsonArray &roles) {
+            return record({{QStringLiteral("userId"), id}, {QStringLiteral("displayName"), name},
+                           {QStringLiteral("username"), name.toLower()}, {QStringLiteral("roleIds"), roles},
+                           {QStringLiteral("joinedAt"), QStringLiteral("2026-01-01T00:00:00Z")}});
+        };
+        workspace.setMembers(QStringLiteral("s-1"), {member(deniz, QStringLiteral("Deniz"), {roleId}),
+                                                     member(selin, QStringLiteral("Selin"), {}),
+                                                     member(mira, QStringLiteral("Mira"), {})});
+        const QDateTime base = QDateTime::currentDateTimeUtc().addSecs(-3600);
+        int n = 0;
+        const auto message = [&](const QString &author, const QString &name, const QString &content, int secs) {
+            ++n;
+            return QJsonObject{{QStringLiteral("id"), QStringLiteral("m-%1").arg(n)},
+                               {QStringLiteral("channelId"), QStringLiteral("c-1")},
+                               {QStringLiteral("authorId"), author},
+                               {QStringLiteral("authorDisplayName"), name},
+                               {QStringLiteral("authorAvatarUrl"), QJsonValue()},
+                               {QStringLiteral("content"), content},
+                               {QStringLiteral("createdAt"), base.addSecs(secs).toString(Qt::ISODate)},
+                               {QStringLiteral("editedAt"), QJsonValue()},
+                               {QStringLiteral("pinnedAt"), QJsonValue()},
+                               {QStringLiteral("isDeleted"), false},
+                               {QStringLiteral("replyTo"), QJsonValue()},
+                               {QStringLiteral("attachments"), QJsonArray()},
+                               {QStringLiteral("reactions"), QJsonArray()},
+                               {QStringLiteral("linkPreview"), QJsonValue()}};
+        };
+        QJsonArray page;
+        QJsonObject first = message(deniz, QStringLiteral("Deniz"),
+                                    QStringLiteral("Morning! The 0.1.4 build is up for <@%1> to test.").arg(selin), 0);
+        first.insert(QStringLiteral("pinnedAt"), base.toString(Qt::ISODate));
+        first.insert(QStringLiteral("reactions"),
+                     QJsonArray{QJsonObject{{QStringLiteral("key"), QStringLiteral("🎉")}, {QStringLiteral("kind"), QStringLiteral("unicode")},
+                                            {QStringLiteral("unicodeEmoji"), QStringLiteral("🎉")}, {QStringLiteral("count"), 3},
+                                            {QStringLiteral("reactedByCurrentUser"), true}},
+                                QJsonObject{{QStringLiteral("key"), QStringLiteral("👀")}, {QStringLiteral("kind"), QStringLiteral("unicode")},
+                                            {QStringLiteral("unicodeEmoji"), QStringLiteral("👀")}, {QStringLiteral("count"), 1},
+                                            {QStringLiteral("reactedByCurrentUser"), false}}});
+        page << first;
+        page << message(deniz, QStringLiteral("Deniz"), QStringLiteral("Release notes: https://mirvane.app/blog/release-0-2."), 200);
+        QJsonObject markup = message(selin, QStringLiteral("Selin"),
+                                     QStringLiteral("<b>not bold</b> & <a href=\"https://evil.example\">click</a> for <@&%1>").arg(roleId), 700);
+        markup.insert(QStringLiteral("editedAt"), base.addSecs(760).toString(Qt::ISODate));
+        page << markup;
+        QJsonObject reply = message(mira, QStringLiteral("Mira"), QStringLiteral("Looks great, shipping it on Friday."), 900);
+        reply.insert(QStringLiteral("replyTo"), QJsonObject{{QStringLiteral("authorId"), deniz},
+                                                            {QStringLiteral("authorDisplayName"), QStringLiteral("Deniz")},
+                                                            {QStringLiteral("content"), first.value("content")},
+                                                            {QStringLiteral("isDeleted"), false}});
+        page << reply;
+        QJsonObject files = message(selin, QStringLiteral("Selin"), QString(), 1000);
+        files.insert(QStringLiteral("attachments"),
+                     QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("a-1")},
+                                            {QStringLiteral("fileName"), QStringLiteral("release-checklist.md")},
+                                            {QStringLiteral("sizeBytes"), 1536}, {QStringLiteral("contentType"), QStringLiteral("text/markdown")},
+                                            {QStringLiteral("isImage"), false}, {QStringLiteral("url"), QStringLiteral("http://127.0.0.1:9/a-1")}}});
+        page << files;
+        QJsonObject card = message(deniz, QStringLiteral("Deniz"), QStringLiteral("Blog post is live: https://mirvane.app/blog/release-0-2"), 1100);
+        card.insert(QStringLiteral("linkPreview"),
+                    QJsonObject{{QStringLiteral("url"), QStringLiteral("https://mirvane.app/blog/release-0-2")},
+                                {QStringLiteral("siteName"), QStringLiteral("Mirvane")},
+                                {QStringLiteral("title"), QStringLiteral("Mirvane 0.2: voice that just works")},
+                                {QStringLiteral("description"), QStringLiteral("Noise suppression, screen sharing and a faster chat.")}});
+        page << card;
+        page << message(deniz, QStringLiteral("Deniz"), QStringLiteral("Tag me when it's out 🙏"), 1130);
+        rest.channelPages.insert(QStringLiteral("c-1"), page);
+        RecordList list;
+        for (const QJsonValue &value : page)
+            list << value.toObject();
+        channelMessages.setMessages(QStringLiteral("c-1"), list, false, list.first().value("id").toString());
+    }
     Q_INVOKABLE void clearCalls() { rest.calls.clear(); }
     Q_INVOKABLE void setLanguage(const QString &language) { settings.setLocalePreference(language); }
 

@@ -1,8 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Mirvane.Views
-import "../components/Press.js" as Press
 
 // A message's attachments: images as buttons that open the viewer, other files with
 // their size and a save (or download) button.

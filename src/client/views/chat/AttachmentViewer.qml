@@ -13,7 +13,7 @@ Popup {
     property var attachment: ({})
     property string freshAddress
     readonly property string address: freshAddress !== "" ? freshAddress : (attachment.url || "")
-    readonly property bool downloading: MessageActions.downloadingAttachments.indexOf(attachment.id || "") >= 0
+    readonly property bool downloading: MessageActions.downloadingAttachments && MessageActions.isDownloading(attachment.id || "")
 
     function show(channelId, messageId, attachment) {
         viewer.channelId = channelId

@@ -20,7 +20,7 @@ Popup {
         picker.channelId = channelId
         picker.messageId = messageId
         EmojiPicker.source = Workspace.activeServerId
-        const overlay = T.Overlay.overlay
+        const overlay = picker.parent
         const point = anchor.mapToItem(overlay, 0, 0)
         const margin = Theme.spacing.md
         x = Math.max(margin, Math.min(point.x, overlay.width - width - margin))
@@ -48,12 +48,16 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    background: Rectangle {
-        radius: Theme.radius.lg
-        color: Theme.surfaceRaised
-        border.width: 1
-        border.color: Theme.borderStrong
-        MvShadow { target: parent; level: Theme.elevation.level2; radius: parent.radius }
+    background: Item {
+        MvShadow { target: surface; level: Theme.elevation.level2; radius: surface.radius }
+        Rectangle {
+            id: surface
+            anchors.fill: parent
+            radius: Theme.radius.lg
+            color: Theme.surfaceRaised
+            border.width: 1
+            border.color: Theme.borderStrong
+        }
     }
 
     contentItem: Flickable {
@@ -181,7 +185,7 @@ Popup {
         background: Rectangle {
             radius: Theme.radius.md
             color: choice.hovered || choice.visualFocus ? Theme.hoverOverlay : "transparent"
-            MvFocusRing { target: parent; visible: choice.visualFocus }
+            MvFocusRing { visible: choice.visualFocus }
         }
         contentItem: Item {
             MvText {

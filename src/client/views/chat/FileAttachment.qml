@@ -11,7 +11,7 @@ Rectangle {
     property string channelId
     property string messageId
     property real maxWidth: 420
-    readonly property bool downloading: MessageActions.downloadingAttachments.indexOf(attachment.id || "") >= 0
+    readonly property bool downloading: MessageActions.downloadingAttachments && MessageActions.isDownloading(attachment.id || "")
 
     implicitWidth: Math.min(maxWidth, 420)
     implicitHeight: Theme.control.lg + Theme.spacing.md

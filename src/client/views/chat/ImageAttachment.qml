@@ -67,7 +67,7 @@ AbstractButton {
                 visible: image.status === Image.Loading
                 color: Theme.textMuted
             }
-            MvFocusRing { target: picture; visible: imageButton.visualFocus }
+            MvFocusRing { visible: imageButton.visualFocus }
         }
         MvText {
             id: caption

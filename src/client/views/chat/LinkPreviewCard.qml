@@ -9,21 +9,21 @@ AbstractButton {
     id: card
 
     // {siteLine, title, description, url, imageUrl}
-    property var card: null
+    property var preview: null
 
-    readonly property string url: card && card.url ? card.url : ""
+    readonly property string url: preview && preview.url ? preview.url : ""
 
     implicitHeight: Math.max(column.implicitHeight, media.height) + 2 * Theme.spacing.md
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Link
-    Accessible.name: (card && card.title ? card.title : url)
+    Accessible.name: (preview && preview.title ? preview.title : url)
     Accessible.description: url
     Accessible.onPressAction: Press.click(card)
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
-    onClicked: LinkRequests.requestLinkOpen(url, card && card.title ? card.title : "")
+    onClicked: LinkRequests.requestLinkOpen(url, preview && preview.title ? preview.title : "")
 
     background: Rectangle {
         radius: Theme.radius.md
@@ -36,7 +36,7 @@ AbstractButton {
             anchors { left: parent.left; top: parent.top; bottom: parent.bottom; margins: Theme.spacing.sm }
             color: Theme.accent
         }
-        MvFocusRing { target: card; visible: card.visualFocus }
+        MvFocusRing { visible: card.visualFocus }
     }
 
     contentItem: Item {
@@ -47,7 +47,7 @@ AbstractButton {
             spacing: Theme.spacing.xxs
             MvText {
                 width: parent.width
-                text: card.card ? card.card.siteLine || "" : ""
+                text: card.preview ? card.preview.siteLine || "" : ""
                 color: Theme.textMuted
                 font.pixelSize: Theme.fontSize.xs
                 font.weight: Font.DemiBold
@@ -55,7 +55,7 @@ AbstractButton {
             }
             MvText {
                 width: parent.width
-                text: card.card ? card.card.title || "" : ""
+                text: card.preview ? card.preview.title || "" : ""
                 color: Theme.accentHover
                 font.weight: Font.DemiBold
                 wrapMode: Text.Wrap
@@ -65,7 +65,7 @@ AbstractButton {
             MvText {
                 width: parent.width
                 visible: text !== ""
-                text: card.card ? card.card.description || "" : ""
+                text: card.preview ? card.preview.description || "" : ""
                 color: Theme.textSecondary
                 font.pixelSize: Theme.fontSize.sm
                 wrapMode: Text.Wrap
@@ -90,7 +90,7 @@ AbstractButton {
             clip: true
             Image {
                 anchors.fill: parent
-                source: card.card && card.card.imageUrl ? card.card.imageUrl : ""
+                source: card.preview && card.preview.imageUrl ? card.preview.imageUrl : ""
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
                 sourceSize.width: 144
@@ -98,7 +98,7 @@ AbstractButton {
             }
             MvIcon {
                 anchors.centerIn: parent
-                visible: !(card.card && card.card.imageUrl)
+                visible: !(card.preview && card.preview.imageUrl)
                 name: "link"
                 color: Theme.textMuted
                 size: 24

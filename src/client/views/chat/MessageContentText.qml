@@ -12,10 +12,10 @@ Text {
 
     readonly property string editedMark: edited
         ? " <span style=\"color:" + Theme.textMuted + "; font-size:" + Theme.fontSize.xs + "px\">("
-          + escape(I18n.tr.t("chat.edited")) + ")</span>"
+          + escapedText(I18n.tr.t("chat.edited")) + ")</span>"
         : ""
 
-    function escape(text) {
+    function escapedText(text) {
         return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
     }
 

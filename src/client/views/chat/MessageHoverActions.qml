@@ -25,7 +25,6 @@ Rectangle {
     border.width: 1
     border.color: Theme.borderStrong
     Accessible.role: Accessible.ToolBar
-    Accessible.name: I18n.tr.t("chat.action.react")
 
     Row {
         id: row
@@ -42,7 +41,7 @@ Rectangle {
         MvIconButton {
             objectName: "pinAction"
             visible: ChatList.mayManageMessages
-            enabled: MessageActions.runningPins.indexOf(actions.messageId) < 0
+            enabled: MessageActions.runningPins && !MessageActions.isPinRunning(actions.messageId)
             size: Theme.control.sm
             iconSize: 16
             iconName: "pin"

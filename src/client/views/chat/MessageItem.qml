@@ -80,7 +80,7 @@ FocusScope {
         color: Theme.accent
     }
     MvFocusRing {
-        target: item
+        anchors.margins: 2
         visible: item.isCurrent && item.activeFocus
     }
 
@@ -123,13 +123,14 @@ FocusScope {
                 visible: item.showsHeader
                 spacing: Theme.spacing.sm
                 MvText {
+                    id: authorLine
                     objectName: "authorName"
                     text: item.authorName
                     color: item.authorColor !== "" ? item.authorColor : Theme.textPrimary
                     font.weight: Font.DemiBold
                 }
                 MvText {
-                    anchors.baseline: parent.children[0].baseline
+                    anchors.baseline: authorLine.baseline
                     text: item.timeText
                     color: Theme.textMuted
                     font.pixelSize: Theme.fontSize.xs
@@ -165,8 +166,9 @@ FocusScope {
             }
 
             LinkPreviewCard {
+                objectName: "linkPreviewCard"
                 visible: item.linkPreview !== null && item.linkPreview !== undefined
-                card: item.linkPreview
+                preview: item.linkPreview
                 Layout.maximumWidth: 440
                 Layout.fillWidth: true
             }

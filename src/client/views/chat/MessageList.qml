@@ -17,6 +17,7 @@ Item {
     readonly property alias view: view
     readonly property real scrollTop: view.contentY - view.originY
     readonly property real distanceFromBottom: view.contentHeight - scrollTop - view.height
+    readonly property string highlightedMessageId: ChatList.model.highlightedMessageId
 
     function report(checkOnly) {
         if (checkOnly)
@@ -25,59 +26,99 @@ Item {
             ChatList.scrolled(view.contentHeight, scrollTop, view.height)
     }
 
-    function scrollToBottom(smooth) {
-        if (!smooth) {
-            view.positionViewAtEnd()
-            return
-        }
-        settle.stop()
-        settle.from = view.contentY
-        settle.to = Math.max(view.originY, view.originY + view.contentHeight - view.height)
-        settle.onDone = () => view.positionViewAtEnd()
-        settle.start()
+    // Scrolls the list makes itself are not the user's: they fetch no older page.
+    property bool steering: false
+    function jumpToEnd() {
+        steering = true
+        view.positionViewAtEnd()
+        steeringEnd.restart()
     }
-
-    function centreRow(row) {
+    function settleAt(row) {
+        steering = true
+        if (row >= 0)
+            view.positionViewAtIndex(row, ListView.Center)
+        else
+            view.positionViewAtEnd()
+        steeringEnd.restart()
+    }
+    // Smoothly to the bottom (row -1) or a row in the centre; ends exactly there.
+    function glideTo(row) {
         const from = view.contentY
-        view.positionViewAtIndex(row, ListView.Center)
+        steering = true
+        if (row >= 0)
+            view.positionViewAtIndex(row, ListView.Center)
+        else
+            view.positionViewAtEnd()
         const to = view.contentY
         view.contentY = from
+        steering = false
         settle.stop()
+        settle.row = row
         settle.from = from
         settle.to = to
-        settle.onDone = () => view.positionViewAtIndex(row, ListView.Center)
         settle.start()
     }
 
     NumberAnimation {
         id: settle
-        property var onDone: null
+        property int row: -1
         target: view
         property: "contentY"
         duration: Theme.motion.slow
         easing.type: Easing.OutCubic
-        onFinished: if (onDone) onDone()
+        onFinished: {
+            root.settleAt(row)
+            nextFrame.schedule(false, -1, false, true)
+        }
+    }
+    Timer {
+        id: steeringEnd
+        interval: 0
+        onTriggered: root.steering = false
+    }
+
+    // What waits for the next frame, after the rows are laid out.
+    Timer {
+        id: nextFrame
+        property bool bottom: false
+        property int row: -1
+        property bool followCheck: false
+        property bool check: false
+        function schedule(toBottom, toRow, follow, checkAfter) {
+            bottom = bottom || toBottom
+            if (toRow >= 0)
+                row = toRow
+            followCheck = followCheck || follow
+            check = check || checkAfter
+            restart()
+        }
+        interval: 0
+        onTriggered: {
+            if (bottom)
+                root.jumpToEnd()
+            else if (row >= 0)
+                root.glideTo(row)
+            else if (followCheck && ChatList.followsNewMessages(root.distanceFromBottom))
+                root.glideTo(-1)
+            const again = bottom || row >= 0
+            bottom = false
+            row = -1
+            followCheck = false
+            if (check || again)
+                root.report(true)
+            check = false
+        }
     }
 
     Connections {
         target: ChatList
-        function onScrollToBottomRequested() { Qt.callLater(root.scrollToBottom, false) }
-        function onScrollToRowRequested(row: int) { Qt.callLater(root.centreRow, row) }
+        function onScrollToBottomRequested() { nextFrame.schedule(true, -1, false, true) }
+        function onScrollToRowRequested(row: int) { nextFrame.schedule(false, row, false, true) }
     }
-    Connections {
-        target: ChatList.model
-        function onCountChanged() {
-            Qt.callLater(() => {
-                if (ChatList.followsNewMessages(root.distanceFromBottom))
-                    root.scrollToBottom(true)
-                root.report(true)
-            })
-        }
-        function onHighlightedMessageIdChanged() { Qt.callLater(root.report, true) }
-    }
+    onHighlightedMessageIdChanged: nextFrame.schedule(false, -1, false, true)
     onChannelIdChanged: {
         editingId = ""
-        Qt.callLater(root.report, true)
+        nextFrame.schedule(false, -1, false, true)
     }
 
     ListView {
@@ -103,8 +144,9 @@ Item {
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         onMovementEnded: root.report(false)
-        onContentYChanged: if (moving || settle.running === false) scrollReport.restart()
+        onContentYChanged: if (!root.steering && !settle.running) scrollReport.restart()
         onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = count - 1
+        onCountChanged: nextFrame.schedule(false, -1, true, true)
 
         // At most one report per frame while flicking.
         Timer {
@@ -150,7 +192,7 @@ Item {
             onDeleteRequested: root.dialogs.confirmDelete(channelId, messageId)
             onImageOpened: attachment => root.dialogs.openImage(channelId, messageId, attachment)
             onReactionDetailsRequested: entry => root.dialogs.openReactionDetails(channelId, messageId, entry)
-            onPickerRequested: anchor => root.dialogs.openPicker(channelId, messageId, anchor, reactions)
+            onPickerRequested: anchor => root.dialogs.openPicker(channelId, messageId, anchor)
             onPressedInList: view.currentIndex = index
         }
     }

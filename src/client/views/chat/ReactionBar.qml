@@ -68,7 +68,7 @@ Flow {
                     border.width: 1
                     border.color: pillRow.entry.reactedByCurrentUser ? Theme.accentBorder : Theme.border
                     opacity: pill.enabled ? 1 : 0.6
-                    MvFocusRing { target: pill; visible: pill.visualFocus }
+                    MvFocusRing { visible: pill.visualFocus }
                 }
                 contentItem: Row {
                     id: pillContent
@@ -99,6 +99,7 @@ Flow {
                 }
             }
             MvIconButton {
+                id: detailsButton
                 objectName: "reactionDetails"
                 size: Theme.control.sm
                 iconSize: 12
@@ -107,12 +108,12 @@ Flow {
                 showToolTip: false
                 onClicked: bar.detailsRequested(pillRow.entry)
                 MvToolTip {
-                    visible: parent.hovered
+                    visible: detailsButton.hovered
                     text: "Kimler tepki verdi"
                 }
                 background: Rectangle {
                     radius: Theme.radius.pill
-                    color: parent.hovered ? Theme.surfaceOverlay : Theme.surfaceRaised
+                    color: detailsButton.hovered ? Theme.surfaceOverlay : Theme.surfaceRaised
                     border.width: 1
                     border.color: Theme.border
                 }

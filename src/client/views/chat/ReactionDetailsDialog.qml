@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Mirvane.Views
 
 // Who reacted with one emoji of a message; the user can take back their own reaction and

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Mirvane.Views
 
 // Reporting another user's message, with an optional reason (up to 500 characters). It

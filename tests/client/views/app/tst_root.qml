@@ -352,7 +352,7 @@ Item {
             verify(findChild(rail, "addServerButton"))
             verify(findChild(rail, "homeButton"))
             // The first server is open with #general as its text channel.
-            tryVerify(() => findChild(page(), "waitingPanel") !== null || findChild(page(), "chatPlaceholder") !== null)
+            tryVerify(() => findChild(page(), "waitingPanel") !== null || findChild(page(), "chatPanel") !== null)
             verify(findChild(page(), "memberPlaceholder"))
             verify(findChild(page(), "channelSidebarPlaceholder"))
         }
@@ -363,9 +363,9 @@ Item {
             Fixture.signInAs(markup)
             tryVerify(() => page() !== null)
             Fixture.nameWorkspaceWith(markup)
-            tryVerify(() => findChild(page(), "chatPlaceholder") !== null)
+            tryVerify(() => findChild(page(), "chatPanel") !== null)
             const shown = [findChild(page(), "sidebarServerName"),
-                           findChild(findChild(page(), "chatPlaceholder"), "placeholderBody"),
+                           findChild(findChild(page(), "chatPanel"), "chatTopic"),
                            findChild(page(), "userName")]
             for (const text of shown) {
                 verify(text, "text item")
