@@ -17,7 +17,7 @@ MvDialog {
 
     onWantedChanged: wanted ? open() : close()
     Component.onCompleted: if (wanted) open()
-    onClosed: if (LinkRequests.hasPendingLink && !ExternalLinks.opening) LinkRequests.clearPendingLink()
+    onAboutToHide: if (LinkRequests.hasPendingLink && !ExternalLinks.opening) LinkRequests.clearPendingLink()
 
     MvText {
         width: parent.width
@@ -52,6 +52,7 @@ MvDialog {
                 elide: Text.ElideRight
             }
             MvText {
+                objectName: "linkHost"
                 visible: dialog.host !== ""
                 width: parent.width
                 text: dialog.host

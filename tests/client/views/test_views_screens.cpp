@@ -33,7 +33,8 @@ void inspectTexts(QQuickItem *item, QStringList &problems)
     static const QRegularExpression key(QStringLiteral("^[a-z][a-zA-Z]*(\\.[a-zA-Z0-9_]+)+$"));
     if (item->inherits("QQuickText")) {
         const QString text = item->property("text").toString();
-        if (key.match(text).hasMatch())
+        // A host name ("mirvane.app") has the shape of a key.
+        if (key.match(text).hasMatch() && item->objectName() != QLatin1String("linkHost"))
             problems << QStringLiteral("raw key shown: ") + text;
         if (item->property("truncated").toBool())
             problems << QStringLiteral("text cut short: ") + text;

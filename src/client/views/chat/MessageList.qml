@@ -133,7 +133,7 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
         cacheBuffer: 600
-        topMargin: Theme.spacing.md
+        topMargin: ChatList.hasMore ? Theme.control.md + Theme.spacing.lg : Theme.spacing.md
         bottomMargin: Theme.spacing.md
         highlightFollowsCurrentItem: false
         currentIndex: -1
@@ -155,28 +155,6 @@ Item {
             onTriggered: root.report(false)
         }
 
-        header: Item {
-            width: view.width
-            height: ChatList.hasMore ? Theme.control.md + Theme.spacing.md : 0
-            visible: ChatList.hasMore
-            MvButton {
-                objectName: "loadOlder"
-                anchors.centerIn: parent
-                visible: !ChatList.loading
-                variant: "ghost"
-                size: "sm"
-                text: I18n.tr.t("common.loadMore")
-                onClicked: ChatList.loadOlder()
-            }
-            MvChip {
-                objectName: "olderLoading"
-                anchors.centerIn: parent
-                visible: ChatList.loading
-                enabled: false
-                text: I18n.tr.t("common.loading")
-            }
-        }
-
         delegate: MessageItem {
             id: item
             width: view.width
@@ -194,6 +172,33 @@ Item {
             onReactionDetailsRequested: entry => root.dialogs.openReactionDetails(channelId, messageId, entry)
             onPickerRequested: anchor => root.dialogs.openPicker(channelId, messageId, anchor)
             onPressedInList: view.currentIndex = index
+        }
+    }
+
+    // "Load more" above the oldest message, scrolling with it (a list header cannot be made
+    // from this file's bound components).
+    Item {
+        objectName: "olderPage"
+        x: 0
+        y: view.originY - view.topMargin - view.contentY
+        width: view.width
+        height: view.topMargin
+        visible: ChatList.hasMore && y > -height
+        MvButton {
+            objectName: "loadOlder"
+            anchors.centerIn: parent
+            visible: !ChatList.loading
+            variant: "ghost"
+            size: "sm"
+            text: I18n.tr.t("common.loadMore")
+            onClicked: ChatList.loadOlder()
+        }
+        MvChip {
+            objectName: "olderLoading"
+            anchors.centerIn: parent
+            visible: ChatList.loading
+            enabled: false
+            text: I18n.tr.t("common.loading")
         }
     }
 

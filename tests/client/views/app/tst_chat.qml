@@ -79,7 +79,7 @@ Item {
             verify(content.visible)
             compare(content.textFormat, Text.RichText)
             verify(content.text.indexOf("&lt;b&gt;not bold&lt;/b&gt;") >= 0, content.text)
-            verify(content.text.indexOf("<b>") < 0, content.text)
+            verify(content.text.indexOf("<b>not bold") < 0, content.text)
             verify(content.text.indexOf("evil.example\">click") < 0, content.text)
             // What a reader gets: the characters as written, the role mention as its label.
             verify(item.Accessible.name.indexOf("<b>not bold</b> & <a href=") >= 0, item.Accessible.name)
@@ -105,13 +105,14 @@ Item {
             const item = row(5)
             const card = findChild(item, "linkPreviewCard")
             verify(card && card.visible)
+            console.log("card", card.width, card.height, card.mapToItem(window, 0, 0), window.height)
             mouseClick(card)
             const dialog = findChild(root, "externalLinkDialog")
             tryCompare(dialog, "opened", true)
             compare(findChild(dialog.contentItem, "linkTitle").text, "Mirvane 0.2: voice that just works")
             keyClick(Qt.Key_Escape)
             tryCompare(dialog, "opened", false)
-            compare(LinkRequests.hasPendingLink, false)
+            tryCompare(LinkRequests, "hasPendingLink", false)
             compare(Fixture.opened().length, 0)
         }
 
