@@ -89,23 +89,26 @@ Item {
 
         function test_a_clicked_link_waits_for_the_confirmation() {
             const content = findChild(row(1), "messageContent")
+            const before = Fixture.opened().length
             content.linkActivated("https://mirvane.app/blog/release-0-2")
             const dialog = findChild(root, "externalLinkDialog")
             tryCompare(dialog, "opened", true)
-            compare(Fixture.opened().length, 0)
+            compare(Fixture.opened().length, before, "nothing opens before the confirmation")
             compare(findChild(dialog.contentItem, "linkAddress").text, "https://mirvane.app/blog/release-0-2")
             compare(findChild(dialog.contentItem, "linkTitle").text, "https://mirvane.app/blog/release-0-2")
             mouseClick(findChild(dialog.contentItem, "openLink"))
             tryCompare(dialog, "opened", false)
-            compare(Fixture.opened(), ["https://mirvane.app/blog/release-0-2"])
+            compare(Fixture.opened().length, before + 1)
+            compare(Fixture.opened()[before], "https://mirvane.app/blog/release-0-2")
             compare(LinkRequests.hasPendingLink, false)
+            tryCompare(dialog, "visible", false)
         }
 
         function test_a_link_card_uses_its_title_and_cancel_opens_nothing() {
             const item = row(5)
             const card = findChild(item, "linkPreviewCard")
             verify(card && card.visible)
-            console.log("card", card.width, card.height, card.mapToItem(window, 0, 0), window.height)
+            const before = Fixture.opened().length
             mouseClick(card)
             const dialog = findChild(root, "externalLinkDialog")
             tryCompare(dialog, "opened", true)
@@ -113,7 +116,8 @@ Item {
             keyClick(Qt.Key_Escape)
             tryCompare(dialog, "opened", false)
             tryCompare(LinkRequests, "hasPendingLink", false)
-            compare(Fixture.opened().length, 0)
+            compare(Fixture.opened().length, before)
+            tryCompare(dialog, "visible", false)
         }
 
         function test_actions_follow_the_message_owner_data() {
