@@ -19,7 +19,7 @@ apt_packages=(
   qml6-module-qtquick-templates qml6-module-qtquick-layouts qml6-module-qtquick-dialogs
   qml6-module-qtquick-shapes qml6-module-qtqml-workerscript qml6-module-qtmultimedia
   qml6-module-qttest qml6-module-qtqml qml6-module-qtqml-models
-  qt6-qpa-plugins libqt6svg6 fonts-dejavu-core fonts-inter
+  qt6-qpa-plugins libqt6svg6 fonts-dejavu-core fonts-inter fonts-noto-color-emoji
   xvfb xauth imagemagick x11-utils xdotool openbox trayer
   dbus dbus-x11 gnome-keyring libsecret-1-0 libsecret-tools
   clang libclang-rt-14-dev llvm

@@ -19,8 +19,11 @@ Text {
         return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
     }
 
+    // Links in the accent colour without the browser-blue underline; mentions bring their own.
+    readonly property string linkStyle: "<style>a { color: " + Theme.accentHover + "; text-decoration: none; }</style>"
+
     textFormat: Text.RichText
-    text: richText + editedMark
+    text: linkStyle + richText + editedMark
     wrapMode: Text.Wrap
     color: Theme.textPrimary
     linkColor: Theme.accentHover

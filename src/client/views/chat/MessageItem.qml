@@ -113,10 +113,11 @@ FocusScope {
             }
         }
 
-        ColumnLayout {
+        Column {
+            id: bubble
             Layout.fillWidth: true
-            Layout.topMargin: item.showsHeader ? Theme.spacing.sm : Theme.spacing.xxs
-            Layout.bottomMargin: Theme.spacing.xxs
+            topPadding: item.showsHeader ? Theme.spacing.sm : Theme.spacing.xxs
+            bottomPadding: Theme.spacing.xxs
             spacing: Theme.spacing.xs
 
             Row {
@@ -144,7 +145,7 @@ FocusScope {
             ReplyPreview {
                 visible: item.reply !== null && item.reply !== undefined
                 reply: item.reply
-                Layout.fillWidth: true
+                width: bubble.width
             }
 
             MessageContentText {
@@ -152,7 +153,7 @@ FocusScope {
                 visible: !item.editing && item.contentText !== ""
                 richText: item.contentText
                 edited: item.edited
-                Layout.fillWidth: true
+                width: bubble.width
             }
 
             MessageEditField {
@@ -161,7 +162,7 @@ FocusScope {
                 channelId: item.channelId
                 messageId: item.messageId
                 storedContent: item.message && item.message.content ? item.message.content : ""
-                Layout.fillWidth: true
+                width: bubble.width
                 onEnded: item.editEnded()
             }
 
@@ -169,8 +170,7 @@ FocusScope {
                 objectName: "linkPreviewCard"
                 visible: item.linkPreview !== null && item.linkPreview !== undefined
                 preview: item.linkPreview
-                Layout.maximumWidth: 440
-                Layout.fillWidth: true
+                width: Math.min(bubble.width, 440)
             }
 
             AttachmentList {
@@ -178,7 +178,7 @@ FocusScope {
                 attachments: item.attachments
                 channelId: item.channelId
                 messageId: item.messageId
-                Layout.fillWidth: true
+                width: bubble.width
                 onImageOpened: attachment => item.imageOpened(attachment)
             }
 
@@ -188,7 +188,7 @@ FocusScope {
                 entries: item.reactions
                 messageId: item.messageId
                 channelId: item.channelId
-                Layout.fillWidth: true
+                width: bubble.width
                 onDetailsRequested: entry => item.reactionDetailsRequested(entry)
                 onPickerRequested: anchor => item.pickerRequested(anchor)
             }

@@ -157,6 +157,7 @@ Item {
             verify(item.Accessible.name.indexOf("Selin") === 0, item.Accessible.name)
         }
 
+
         function test_keyboard_moves_between_messages() {
             view().forceActiveFocus()
             compare(view().currentIndex, 6)
