@@ -339,6 +339,10 @@ public:
         server.insert(QStringLiteral("currentUserPermissions"),
                       QJsonArray{QStringLiteral("SendMessages"), QStringLiteral("AddReactions")});
         workspace.updateServer(server);
+        RecordList channels = workspace.channels().value(QStringLiteral("s-1"));
+        channels.first().insert(QStringLiteral("effectivePermissions"),
+                                QJsonArray{QStringLiteral("SendMessages"), QStringLiteral("AddReactions")});
+        workspace.setChannels(QStringLiteral("s-1"), channels);
         workspace.setRoles(QStringLiteral("s-1"),
                            {record({{QStringLiteral("id"), roleId}, {QStringLiteral("name"), QStringLiteral("Design")},
                                     {QStringLiteral("colorHex"), QStringLiteral("#e0803a")},

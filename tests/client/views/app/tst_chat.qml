@@ -146,6 +146,12 @@ Item {
             compare(pill.Accessible.name, "🎉 ile tepki verildi, 3 kişi")
             compare(pill.Accessible.checked, true)
             compare(findChild(item, "reactionDetails").Accessible.name, "🎉 tepkisini görüntüle")
+            verify(ChatList.mayAddReactions)
+            const picker = findChild(panel(), "emojiPicker")
+            findChild(panel(), "messageDialogs").openPicker("c-1", "m-1", pill)
+            tryCompare(picker, "opened", true)
+            keyClick(Qt.Key_Escape)
+            tryCompare(picker, "opened", false)
         }
 
         function test_file_attachment_shows_its_size_and_save_button() {
