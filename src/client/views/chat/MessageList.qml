@@ -94,6 +94,9 @@ Item {
         }
         interval: 0
         onTriggered: {
+            // A request that came before the rows did waits for them.
+            if (bottom && view.count === 0)
+                return
             if (bottom)
                 root.jumpToEnd()
             else if (row >= 0)

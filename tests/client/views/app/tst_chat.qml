@@ -53,6 +53,8 @@ Item {
             compare(findChild(panel(), "memberChip").Accessible.name, "3 members")
             verify(findChild(panel(), "composerPlaceholder").visible)
             compare(findChild(panel(), "emptyChannel").visible, false)
+            // Opened at the newest message.
+            tryVerify(() => view().atYEnd, 3000, "at the bottom")
         }
 
         // Grouping as the rows show it: a new author or more than 300 s starts a header.
