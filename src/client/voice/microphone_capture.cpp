@@ -58,6 +58,7 @@ QString MicrophoneCapture::openSource()
     format.setSampleFormat(QAudioFormat::Float);
     if (!m_device.isFormatSupported(format))
         return QStringLiteral("the microphone does not offer 48 kHz mono");
+    m_partialBytes = 0;
     m_source = new QAudioSource(m_device, format);
     m_source->setBufferSize(48000 * sizeof(float) / 50); // 20 ms
     QIODevice *io = m_source->start();
@@ -67,14 +68,22 @@ QString MicrophoneCapture::openSource()
         return QStringLiteral("the microphone could not be opened");
     }
     QObject::connect(io, &QIODevice::readyRead, m_source, [this, io] {
-        // Whole samples only, in blocks that fit the preallocated buffers.
-        while (io->bytesAvailable() >= qint64(sizeof(float))) {
-            const qint64 want = std::min<qint64>(io->bytesAvailable() / qint64(sizeof(float)),
-                                                 qint64(m_captured.size()));
-            const qint64 got = io->read(reinterpret_cast<char *>(m_captured.data()), want * qint64(sizeof(float)));
+        // The PulseAudio device reports no bytesAvailable(): read what there is, again only
+        // while the buffer came back full; a partial sample waits for the rest of its bytes.
+        auto *bytes = reinterpret_cast<char *>(m_captured.data());
+        const qint64 capacity = qint64(m_captured.size() * sizeof(float));
+        for (bool more = true; more;) {
+            const qint64 got = io->read(bytes + m_partialBytes, capacity - m_partialBytes);
             if (got <= 0)
                 break;
-            processBlock(m_captured.data(), std::size_t(got) / sizeof(float));
+            more = got == capacity - m_partialBytes;
+            const qint64 total = m_partialBytes + got;
+            const qint64 whole = total / qint64(sizeof(float));
+            if (whole > 0)
+                processBlock(m_captured.data(), std::size_t(whole));
+            m_partialBytes = total - whole * qint64(sizeof(float));
+            if (m_partialBytes > 0)
+                std::memmove(bytes, bytes + whole * qint64(sizeof(float)), std::size_t(m_partialBytes));
         }
     });
     return {};

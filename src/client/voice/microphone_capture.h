@@ -69,6 +69,7 @@ private:
     std::size_t m_squareIndex = 0;
     double m_squareSum = 0;
     std::vector<float> m_captured;  // audio thread: the block being read
+    qint64 m_partialBytes = 0;      // audio thread: bytes of an incomplete sample at its start
     std::vector<float> m_processed; // audio thread: the frame node's output
     bool m_stopped = false;
     std::atomic<std::shared_ptr<AudioBlockSink>> m_sink;

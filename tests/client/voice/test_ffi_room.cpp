@@ -16,18 +16,6 @@ using namespace mirvane::testing;
 
 namespace {
 
-// What the mixer plays of the attached streams: drains it, lets `ms` of audio arrive and
-// reads the last part (the mixer keeps half a second per stream).
-std::vector<float> recordMix(RemoteAudioMixer &mixer, int ms = 300)
-{
-    std::vector<float> drain(48000);
-    mixer.mix(drain.data(), drain.size());
-    QTest::qWait(ms);
-    std::vector<float> recent(std::size_t(48 * (ms - 60)));
-    mixer.mix(recent.data(), recent.size());
-    return recent;
-}
-
 std::unique_ptr<MediaRoom> makeRoom(RemoteAudioMixer &mixer)
 {
     QString error;

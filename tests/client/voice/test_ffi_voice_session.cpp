@@ -51,15 +51,6 @@ public:
     void play(Sound sound) override { sounds << (sound == Sound::Join ? QStringLiteral("join") : QStringLiteral("leave")); }
 };
 
-std::vector<float> recordMix(RemoteAudioMixer &mixer, int ms = 300)
-{
-    std::vector<float> drain(48000);
-    mixer.mix(drain.data(), drain.size());
-    QTest::qWait(ms);
-    std::vector<float> recent(std::size_t(48 * (ms - 60)));
-    mixer.mix(recent.data(), recent.size());
-    return recent;
-}
 
 struct Rig {
     testing::RecordingTransport rest;

@@ -1,5 +1,9 @@
 #pragma once
-// RMS and the strongest frequency (100..2000 Hz, 5 Hz steps, Goertzel) of mono 48 kHz audio.
+// RMS and the strongest frequency (100..2000 Hz, 5 Hz steps, Goertzel) of mono 48 kHz audio,
+// and a recording of what the remote mix plays.
+#include "client/voice/audio/remote_audio_mixer.h"
+
+#include <QTest>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -32,6 +36,18 @@ inline double dominantFrequency(const std::vector<float> &samples)
         }
     }
     return best;
+}
+
+// What the mixer plays of the attached streams: drains it, lets `ms` of audio arrive and
+// reads the last part (the mixer keeps half a second per stream).
+inline std::vector<float> recordMix(RemoteAudioMixer &mixer, int ms = 300)
+{
+    std::vector<float> drain(48000);
+    mixer.mix(drain.data(), drain.size());
+    QTest::qWait(ms);
+    std::vector<float> recent(std::size_t(48 * (ms - 60)));
+    mixer.mix(recent.data(), recent.size());
+    return recent;
 }
 
 } // namespace mirvane::testing
