@@ -8,9 +8,15 @@ const ticksPerSecond = 100; // USER_HZ on Linux
 const warmupMs = 3000;
 const measureMs = Number(process.env.MIRVANE_BENCH_MEDIA_SECONDS ?? 6) * 1000;
 
-function cpuTicks(pid) {
+// [user, system] clock ticks of a process.
+function cpuTicksSplit(pid) {
   const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-  return Number(fields[11]) + Number(fields[12]); // utime + stime
+  return [Number(fields[11]), Number(fields[12])];
+}
+
+function cpuTicks(pid) {
+  const [user, system] = cpuTicksSplit(pid);
+  return user + system;
 }
 
 function rssMiB(pid) {
@@ -53,6 +59,7 @@ for (const count of counts.filter((c) => /^\d+$/.test(c)).map(Number)) {
   await withRoom(count, `bench-${count}`, async (server, people) => {
     await talk(people, warmupMs);
     const before = cpuTicks(server.child.pid);
+    const systemBefore = cpuTicksSplit(server.child.pid)[1];
     const receivedBefore = people.reduce((s, p) => s + p.received, 0);
     const sentBefore = people.reduce((s, p) => s + p.sent, 0);
     const ownBefore = process.cpuUsage();
@@ -61,6 +68,7 @@ for (const count of counts.filter((c) => /^\d+$/.test(c)).map(Number)) {
     const seconds = (performance.now() - started) / 1000;
     const cpuSeconds = (cpuTicks(server.child.pid) - before) / ticksPerSecond;
     const cpu = (cpuSeconds / seconds) * 100;
+    const systemCpu = ((cpuTicksSplit(server.child.pid)[1] - systemBefore) / ticksPerSecond / seconds) * 100;
     const received = people.reduce((s, p) => s + p.received, 0) - receivedBefore;
     const expected = (people.reduce((s, p) => s + p.sent, 0) - sentBefore) * (count - 1);
     const own = process.cpuUsage(ownBefore);
@@ -68,6 +76,8 @@ for (const count of counts.filter((c) => /^\d+$/.test(c)).map(Number)) {
     console.log(`media_send_rate_${count}_participants: ${rate.toFixed(1)} frames/s each`);
     console.log(`media_bench_clients_cpu_${count}_participants: ${(((own.user + own.system) / 1e6 / seconds) * 100).toFixed(1)} % of one core`);
     console.log(`media_cpu_${count}_participants: ${cpu.toFixed(1)} % of one core`);
+    // The kernel's share: UDP sends and receives, which no change in JavaScript removes.
+    console.log(`media_cpu_system_${count}_participants: ${systemCpu.toFixed(1)} % of one core`);
     console.log(`media_cpu_peak_second_${count}_participants: ${Math.max(...shares).toFixed(1)} % of one core`);
     console.log(`media_rss_${count}_participants: ${rssMiB(server.child.pid).toFixed(0)} MiB`);
     console.log(`media_delivered_${count}_participants: ${((received / expected) * 100).toFixed(1)} % of frames`);
