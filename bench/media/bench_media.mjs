@@ -2,7 +2,7 @@
 // Opus-sized stream to all others, and the one-way time a frame takes through it on loopback.
 // Prints "name: value unit" lines. Short on purpose: the machine is shared.
 import { readFileSync } from 'node:fs';
-import { withRoom, talk } from './load.mjs';
+import { withRoom, talk, listening } from './load.mjs';
 
 const ticksPerSecond = 100; // USER_HZ on Linux
 const warmupMs = 3000;
@@ -73,6 +73,7 @@ for (const count of counts.filter((c) => /^\d+$/.test(c)).map(Number)) {
     const expected = (people.reduce((s, p) => s + p.sent, 0) - sentBefore) * (count - 1);
     const own = process.cpuUsage(ownBefore);
     const rate = (people.reduce((s, p) => s + p.sent, 0) - sentBefore) / count / seconds;
+    console.log(`media_listening_${count}_participants: ${listening(people)} of ${count} subscriber connections up`);
     console.log(`media_send_rate_${count}_participants: ${rate.toFixed(1)} frames/s each`);
     console.log(`media_bench_clients_cpu_${count}_participants: ${(((own.user + own.system) / 1e6 / seconds) * 100).toFixed(1)} % of one core`);
     console.log(`media_cpu_${count}_participants: ${cpu.toFixed(1)} % of one core`);

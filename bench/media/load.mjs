@@ -12,12 +12,24 @@ export async function withRoom(count, room, body, serverOptions = {}) {
   const people = [];
   try {
     for (let i = 0; i < count; i++) people.push(await new LightParticipant(`p${i}`).join(server, room));
+    await settled(people);
     return await body(server, people);
   } finally {
     for (const p of people) await p.leave().catch(() => {});
     await server.stop();
   }
 }
+
+// Waits (up to 20 s) until every subscriber connection has connected or failed. On a busy
+// machine the library's handshake sometimes fails; such a participant hears nothing, which
+// the benchmarks report (and their per-frame figures allow for).
+async function settled(people) {
+  const end = Date.now() + 20000;
+  while (Date.now() < end && !people.every((p) => ['connected', 'failed', 'closed'].includes(p.subscriber.connectionState)))
+    await sleep(100);
+}
+
+export const listening = (people) => people.filter((p) => p.subscriber.connectionState === 'connected').length;
 
 // Every participant sends a frame per 20 ms for `ms`, catching up after late timers (the
 // machine is shared) so the offered load stays at the nominal rate.
