@@ -3,6 +3,7 @@
 // Prints "name: value unit" lines. Short on purpose: the machine is shared.
 import { readFileSync } from 'node:fs';
 import { withRoom, talk, listening } from './load.mjs';
+import { udpDrops } from './socket-drops.mjs';
 
 const ticksPerSecond = 100; // USER_HZ on Linux
 const warmupMs = 3000;
@@ -60,6 +61,8 @@ for (const count of counts.filter((c) => /^\d+$/.test(c)).map(Number)) {
     await talk(people, warmupMs);
     const before = cpuTicks(server.child.pid);
     const systemBefore = cpuTicksSplit(server.child.pid)[1];
+    const serverDropsBefore = udpDrops(server.child.pid);
+    const clientDropsBefore = udpDrops(process.pid);
     const receivedBefore = people.reduce((s, p) => s + p.received, 0);
     const sentBefore = people.reduce((s, p) => s + p.sent, 0);
     const ownBefore = process.cpuUsage();
@@ -82,6 +85,10 @@ for (const count of counts.filter((c) => /^\d+$/.test(c)).map(Number)) {
     console.log(`media_cpu_peak_second_${count}_participants: ${Math.max(...shares).toFixed(1)} % of one core`);
     console.log(`media_rss_${count}_participants: ${rssMiB(server.child.pid).toFixed(0)} MiB`);
     console.log(`media_delivered_${count}_participants: ${((received / expected) * 100).toFixed(1)} % of frames`);
+    // Frames lost in full receive buffers: at the server (it never saw them) or at the
+    // participants (the server forwarded them; the load it carried was the full one).
+    console.log(`media_dropped_at_server_${count}_participants: ${udpDrops(server.child.pid) - serverDropsBefore} datagrams`);
+    console.log(`media_dropped_at_participants_${count}_participants: ${udpDrops(process.pid) - clientDropsBefore} datagrams of ${expected} frames`);
     // On a busy machine the server may get less CPU than it needs and drop frames; the cost
     // per delivered frame, times the nominal rate, is the load it would carry in full.
     const perFrameUs = (cpuSeconds * 1e6) / Math.max(1, received);
