@@ -30,9 +30,6 @@ export function peerConfig(options, role) {
       // Stream ids tell simulcast layers apart; without them their packets would mix.
       ? { audio: [useSdesMid(), useAudioLevelIndication()], video: [useSdesMid(), useSdesRTPStreamId(), useRepairedRtpStreamId(), useTransportWideCC()] }
       : { audio: [useSdesMid()], video: [useSdesMid(), useAbsSendTime()] },
-    // Host candidates only: the library's default STUN server would cost a DNS lookup per
-    // connection and offer nothing a client on this machine's network could use.
-    iceServers: [],
     iceInterfaceAddresses: { udp4: options.rtcAddress },
     iceUseIpv6: false,
     iceUseTcp: false,
