@@ -1,0 +1,44 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+#include <functional>
+
+#include <QCoroTask>
+
+namespace mirvane {
+
+class HubStatusStore;
+
+// The user panel's own state beyond the stores: the hub connection badge and whether a
+// presence change is being saved. Views reach it as "UserPanel".
+class UserPanelState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap hubBadge READ hubBadge NOTIFY hubBadgeChanged)
+    Q_PROPERTY(bool presenceSaving READ presenceSaving NOTIFY presenceSavingChanged)
+public:
+    // applyPresence: stores and publishes a presence value; done when the service answered.
+    using ApplyPresence = std::function<QCoro::Task<void>(QString value)>;
+    UserPanelState(HubStatusStore &hubStatus, ApplyPresence applyPresence, QObject *parent = nullptr);
+
+    QVariantMap hubBadge() const { return m_hubBadge; }
+    bool presenceSaving() const { return m_saving > 0; }
+
+    // One of online, idle, dnd, offline; anything else is ignored.
+    Q_INVOKABLE void choosePresence(const QString &value);
+
+signals:
+    void hubBadgeChanged();
+    void presenceSavingChanged();
+
+private:
+    QCoro::Task<void> runPresence(QString value);
+    void rebuildHubBadge();
+
+    HubStatusStore &m_hubStatus;
+    ApplyPresence m_applyPresence;
+    QVariantMap m_hubBadge;
+    int m_saving = 0; // changes in flight
+};
+
+} // namespace mirvane
