@@ -29,12 +29,25 @@ Rectangle {
         readonly property string soundOff: "Sesi kapat"
         readonly property string leave: "Ses kanalından ayrıl"
         readonly property string signOut: "Çıkış yap"
-        readonly property var presences: [
-            { value: "online", label: "Çevrim içi" },
-            { value: "idle", label: "Dışarıda" },
-            { value: "dnd", label: "Meşgul" },
-            { value: "offline", label: "Çevrim dışı" }
-        ]
+        readonly property string online: "Çevrim içi"
+        readonly property string idle: "Dışarıda"
+        readonly property string dnd: "Meşgul"
+        readonly property string offline: "Çevrim dışı"
+    }
+
+    // One presence of the menu, marked while it is the stored preference.
+    component PresenceItem: MvMenuItem {
+        id: presenceItem
+        required property string value
+        objectName: "presence-" + value
+        checkable: true
+        checked: PresencePreference.preference === value
+        dotColor: Theme.presenceColor(value)
+        // The menu closes on its own; the mark follows the store, not the click.
+        onTriggered: {
+            checked = Qt.binding(() => PresencePreference.preference === presenceItem.value)
+            UserPanel.choosePresence(value)
+        }
     }
 
     implicitWidth: row.implicitWidth + 2 * Theme.spacing.sm
@@ -164,22 +177,12 @@ Rectangle {
                 id: presenceMenu
                 objectName: "presenceMenu"
                 y: -implicitHeight - Theme.spacing.xs
-                Repeater {
-                    model: texts.presences
-                    MvMenuItem {
-                        required property var modelData
-                        objectName: "presence-" + modelData.value
-                        text: modelData.label
-                        checkable: true
-                        checked: PresencePreference.preference === modelData.value
-                        dotColor: Theme.presenceColor(modelData.value)
-                        // The menu closes on its own; the mark follows the store, not the click.
-                        onTriggered: {
-                            checked = Qt.binding(() => PresencePreference.preference === modelData.value)
-                            UserPanel.choosePresence(modelData.value)
-                        }
-                    }
-                }
+                // A press on the button itself is left to the button, which closes it.
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+                PresenceItem { value: "online"; text: texts.online }
+                PresenceItem { value: "idle"; text: texts.idle }
+                PresenceItem { value: "dnd"; text: texts.dnd }
+                PresenceItem { value: "offline"; text: texts.offline }
             }
         }
 

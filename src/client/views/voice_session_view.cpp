@@ -10,6 +10,8 @@
 #include "client/views/voice_display_rules.h"
 #include "client/voice/voice_session_rules.h"
 
+#include <optional>
+
 namespace mirvane {
 
 VoiceSessionView::VoiceSessionView(Stores stores, VoiceSessionActions actions, QObject *parent)
@@ -130,12 +132,13 @@ void VoiceSessionView::rebuildPlace()
             if (recordId(channel) == channelId)
                 channelName = json::text(channel, u"name");
         }
-        QString serverName;
+        // The channel alone when no listed server holds it.
+        std::optional<QString> serverName;
         for (const QJsonObject &server : m_workspace.servers()) {
             if (!serverId.isEmpty() && recordId(server) == serverId)
                 serverName = json::text(server, u"name");
         }
-        label = serverId.isEmpty() ? channelName : serverName + QStringLiteral(" / ") + channelName;
+        label = serverName ? *serverName + QStringLiteral(" / ") + channelName : channelName;
     } else if (m_voice.activeScope() == QLatin1String("conversation")) {
         label = voicedisplay::conversationLabel(m_conversations.summaries().value(m_voice.activeConversationId()));
     }

@@ -66,7 +66,7 @@ struct Rig {
         return a;
     }
 
-    QJsonObject card(const QString &userId) const
+    QJsonObject card(const QString &userId)
     {
         for (const QJsonObject &card : view.participants()->records()) {
             if (card.value(QStringLiteral("userId")).toString() == userId)

@@ -273,6 +273,9 @@ public:
         settings.setLocalePreference(QStringLiteral("en"));
         clientLayer.setSessionReady(true);
         voiceMedia.localIdentity = QStringLiteral("u-mira");
+        RoomParticipant ann = testing::ScriptedRoom::remote(QStringLiteral("u-ann"));
+        ann.name = QStringLiteral("Ann");
+        voiceMedia.remotesAtJoin = {ann};
         voiceRest.replies.insert(
             QStringLiteral("/channels/c-3/voice/join"),
             ApiReply::success(QJsonObject{
@@ -341,7 +344,14 @@ public:
 
     Q_INVOKABLE void releasePresence() { emit presenceReleased(); }
     Q_INVOKABLE QStringList presenceCalls() const { return presenceChoices; }
-    Q_INVOKABLE QStringList roomCalls() const { return voiceMedia.room ? voiceMedia.room->calls : QStringList(); }
+    // The voice session's service calls, "METHOD /path".
+    Q_INVOKABLE QStringList voiceCalls() const
+    {
+        QStringList out;
+        for (const ApiRequest &request : voiceRest.requests)
+            out << QString::fromLatin1(request.method) + u' ' + request.path;
+        return out;
+    }
     // Room events of the scripted room.
     Q_INVOKABLE void roomJoin(const QString &userId, const QString &name)
     {

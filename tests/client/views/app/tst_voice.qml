@@ -148,7 +148,7 @@ Item {
             verify(WorkspacePage.calls.indexOf("leaveStage") >= 0)
             compare(Workspace.activeChannelId, "c-1")
             tryVerify(() => stage() === null)
-            verify(Fixture.roomCalls().indexOf("disconnect") >= 0)
+            verify(Fixture.voiceCalls().indexOf("POST /channels/c-3/voice/leave") >= 0)
         }
 
         function test_hub_badge_follows_latency_data() {
