@@ -123,7 +123,7 @@ void ClientLayer::exposeToViews()
         // Records and notification entry texts in shapes the views can read; lives with the layer.
         {"ViewRecords", new ViewRecords(&s.workspace(), this)},
         {"VoiceSession", voiceSessionView()},
-        {"UserPanel", new UserPanelState(
+        {"UserPanelState", new UserPanelState(
                           s.hubStatus(),
                           [services = QPointer<ClientServices>(m_services.get())](QString value) -> QCoro::Task<void> {
                               if (services)
@@ -138,19 +138,17 @@ VoiceSessionView *ClientLayer::voiceSessionView()
 {
     ClientServices &s = *m_services;
     const QPointer<ClientServices> services(&s);
+    // Each action reaches the voice service while the services exist.
+    const auto onService = [services](void (VoiceService::*action)()) {
+        return [services, action] {
+            if (services)
+                (services->voiceService().*action)();
+        };
+    };
     VoiceSessionActions actions;
-    actions.toggleMute = [services] {
-        if (services)
-            services->voiceService().switchMute();
-    };
-    actions.toggleDeafen = [services] {
-        if (services)
-            services->voiceService().switchDeafen();
-    };
-    actions.leave = [services] {
-        if (services)
-            services->voiceService().leave();
-    };
+    actions.toggleMute = onService(&VoiceService::switchMute);
+    actions.toggleDeafen = onService(&VoiceService::switchDeafen);
+    actions.leave = onService(&VoiceService::leave);
     actions.leaveStage = [services] {
         if (services)
             services->workspacePage().leaveVoice();

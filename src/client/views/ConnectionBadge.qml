@@ -1,8 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mirvane.Views
 
 // Four signal bars (5, 8, 11 and 14 px) with a tooltip. `badge` is {bars, tone, text}
-// as VoiceSession and UserPanel give it: bar i is lit below `bars`; the offline tone
+// as VoiceSession and UserPanelState give it: bar i is lit below `bars`; the offline tone
 // draws every bar as offline. Focusable so the tooltip is reachable from the keyboard.
 Item {
     id: badgeItem

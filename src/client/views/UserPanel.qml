@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Mirvane.Views
@@ -17,7 +18,7 @@ Rectangle {
     readonly property string presenceLabel: I18n.tr.t(Theme.presenceLabelKey(presence))
     readonly property bool inVoice: VoiceSession.inSession
     readonly property string presenceText: inVoice ? VoiceSession.placeLabel
-                                           : UserPanel.presenceSaving ? texts.saving : presenceLabel
+                                           : UserPanelState.presenceSaving ? texts.saving : presenceLabel
 
     // The panel's fixed Turkish texts: the same in both languages.
     QtObject {
@@ -46,7 +47,7 @@ Rectangle {
         // The menu closes on its own; the mark follows the store, not the click.
         onTriggered: {
             checked = Qt.binding(() => PresencePreference.preference === presenceItem.value)
-            UserPanel.choosePresence(value)
+            UserPanelState.choosePresence(value)
         }
     }
 
@@ -108,7 +109,7 @@ Rectangle {
         ConnectionBadge {
             objectName: "hubBadge"
             anchors.verticalCenter: parent.verticalCenter
-            badge: UserPanel.hubBadge
+            badge: UserPanelState.hubBadge
         }
         ConnectionBadge {
             objectName: "voiceBadge"

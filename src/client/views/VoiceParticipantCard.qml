@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mirvane.Views
 
@@ -60,6 +61,7 @@ Rectangle {
                         { name: "headphonesOff", shown: card.participant.isDeafened === true }
                     ]
                     Rectangle {
+                        id: mark
                         required property var modelData
                         objectName: "mark-" + modelData.name
                         visible: modelData.shown
@@ -67,7 +69,7 @@ Rectangle {
                         color: Theme.danger
                         border.width: 2
                         border.color: card.color
-                        MvIcon { anchors.centerIn: parent; name: parent.modelData.name; size: 13; color: Theme.textOnAccent; strokeWidth: 2.2 }
+                        MvIcon { anchors.centerIn: parent; name: mark.modelData.name; size: 13; color: Theme.textOnAccent; strokeWidth: 2.2 }
                     }
                 }
             }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Mirvane.Views
@@ -69,7 +70,7 @@ Rectangle {
 
         Rectangle {
             id: headerIcon
-            anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+            anchors { left: parent.left; top: parent.top }
             width: 44; height: 44
             radius: Theme.radius.lg
             color: stage.inThis ? Theme.accentSubtle : Theme.surfaceRaised
@@ -80,7 +81,7 @@ Rectangle {
         Column {
             id: titleColumn
             anchors { left: headerIcon.right; leftMargin: Theme.spacing.md; right: actions.left; rightMargin: Theme.spacing.md
-                      verticalCenter: parent.verticalCenter }
+                      top: parent.top }
             spacing: Theme.spacing.xxs
             Kicker { width: parent.width; text: I18n.tr.t("voice.view.kicker") }
             MvText {
@@ -107,40 +108,41 @@ Rectangle {
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontSize.sm + 1
             }
+            Row {
+                topPadding: Theme.spacing.xs
+                spacing: Theme.spacing.sm
+                Pill {
+                    objectName: "stageChip"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: I18n.tr.t(stage.inThis ? "voice.view.liveChip" : "voice.view.idleChip")
+                    tint: stage.inThis ? Theme.success : Theme.textMuted
+                }
+                Pill {
+                    objectName: "statusChip"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: I18n.tr.t(Voice.connecting ? "voice.view.chipConnecting"
+                                    : stage.inThis ? "voice.view.chipConnected" : "voice.view.chipReady")
+                    tint: Voice.connecting ? Theme.warning : stage.inThis ? Theme.success : Theme.accent
+                }
+                ConnectionBadge {
+                    objectName: "stageVoiceBadge"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: stage.inThis
+                    badge: VoiceSession.voiceBadge
+                }
+            }
         }
-        Row {
+        MvButton {
             id: actions
-            anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-            spacing: Theme.spacing.sm
-            Pill {
-                objectName: "stageChip"
-                anchors.verticalCenter: parent.verticalCenter
-                text: I18n.tr.t(stage.inThis ? "voice.view.liveChip" : "voice.view.idleChip")
-                tint: stage.inThis ? Theme.success : Theme.textMuted
-            }
-            Pill {
-                objectName: "statusChip"
-                anchors.verticalCenter: parent.verticalCenter
-                text: I18n.tr.t(Voice.connecting ? "voice.view.chipConnecting"
-                                : stage.inThis ? "voice.view.chipConnected" : "voice.view.chipReady")
-                tint: Voice.connecting ? Theme.warning : stage.inThis ? Theme.success : Theme.accent
-            }
-            ConnectionBadge {
-                objectName: "stageVoiceBadge"
-                anchors.verticalCenter: parent.verticalCenter
-                visible: stage.inThis
-                badge: VoiceSession.voiceBadge
-            }
-            MvButton {
-                objectName: "stageLeaveButton"
-                anchors.verticalCenter: parent.verticalCenter
-                visible: stage.inThis
-                variant: "danger"
-                size: "sm"
-                iconName: "phoneOff"
-                text: I18n.tr.t("voice.view.leave")
-                onClicked: VoiceSession.leaveStage()
-            }
+            objectName: "stageLeaveButton"
+            anchors { right: parent.right; top: parent.top }
+            visible: stage.inThis
+            width: visible ? implicitWidth : 0
+            variant: "danger"
+            size: "sm"
+            iconName: "phoneOff"
+            text: I18n.tr.t("voice.view.leave")
+            onClicked: VoiceSession.leaveStage()
         }
     }
 

@@ -11,7 +11,7 @@ namespace mirvane {
 class HubStatusStore;
 
 // The user panel's own state beyond the stores: the hub connection badge and whether a
-// presence change is being saved. Views reach it as "UserPanel".
+// presence change is being saved. Views reach it as "UserPanelState".
 class UserPanelState : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap hubBadge READ hubBadge NOTIFY hubBadgeChanged)

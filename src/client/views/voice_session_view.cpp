@@ -14,6 +14,14 @@
 
 namespace mirvane {
 
+namespace {
+void run(const std::function<void()> &action)
+{
+    if (action)
+        action();
+}
+} // namespace
+
 VoiceSessionView::VoiceSessionView(Stores stores, VoiceSessionActions actions, QObject *parent)
     : QObject(parent), m_voice(stores.voice), m_workspace(stores.workspace), m_settings(stores.settings),
       m_conversations(stores.conversations), m_auth(stores.auth), m_actions(std::move(actions))
@@ -168,29 +176,10 @@ void VoiceSessionView::rebuildServerMute()
     emit serverMutedChanged();
 }
 
-void VoiceSessionView::toggleMute()
-{
-    if (m_actions.toggleMute)
-        m_actions.toggleMute();
-}
-
-void VoiceSessionView::toggleDeafen()
-{
-    if (m_actions.toggleDeafen)
-        m_actions.toggleDeafen();
-}
-
-void VoiceSessionView::leave()
-{
-    if (m_actions.leave)
-        m_actions.leave();
-}
-
-void VoiceSessionView::leaveStage()
-{
-    if (m_actions.leaveStage)
-        m_actions.leaveStage();
-}
+void VoiceSessionView::toggleMute() { run(m_actions.toggleMute); }
+void VoiceSessionView::toggleDeafen() { run(m_actions.toggleDeafen); }
+void VoiceSessionView::leave() { run(m_actions.leave); }
+void VoiceSessionView::leaveStage() { run(m_actions.leaveStage); }
 
 void VoiceSessionView::join(const QString &channelId)
 {

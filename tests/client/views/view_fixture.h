@@ -317,7 +317,7 @@ public:
             {"WorkspacePage", &page},
             {"ViewRecords", &records},
             {"VoiceSession", &voiceSession},
-            {"UserPanel", &userPanel},
+            {"UserPanelState", &userPanel},
         });
         engine.rootContext()->setContextProperty(QStringLiteral("Fixture"), this);
     }

@@ -260,12 +260,12 @@ public:
 struct UserPanelSingleton {
     Q_GADGET
     QML_FOREIGN(mirvane::UserPanelState)
-    QML_NAMED_ELEMENT(UserPanel)
+    QML_NAMED_ELEMENT(UserPanelState)
     QML_SINGLETON
 public:
     static mirvane::UserPanelState *create(QQmlEngine *engine, QJSEngine *)
     {
-        return ViewObjects::take<mirvane::UserPanelState>(engine, "UserPanel");
+        return ViewObjects::take<mirvane::UserPanelState>(engine, "UserPanelState");
     }
 };
 
