@@ -124,7 +124,7 @@ void ClientLayer::exposeToViews()
         {"ViewRecords", new ViewRecords(&s.workspace(), this)},
         {"VoiceSession", voiceSessionView()},
         {"UserPanelState", new UserPanelState(
-                          s.hubStatus(),
+                          s.hubStatus(), s.presencePreference(),
                           [services = QPointer<ClientServices>(m_services.get())](QString value) -> QCoro::Task<void> {
                               if (services)
                                   co_await services->publishPresence(value);

@@ -13,8 +13,8 @@ Rectangle {
     readonly property var user: Auth.user
     readonly property string name: user ? (user.displayName || user.username || "") : ""
     readonly property string username: user ? (user.username || "") : ""
-    // Offline while the hub is down; the status is read here so the binding follows it.
-    readonly property string presence: { HubStatus.status; return HubStatus.effectivePresence(PresencePreference.preference) }
+    // Offline while the hub is down.
+    readonly property string presence: UserPanelState.shownPresence
     readonly property string presenceLabel: I18n.tr.t(Theme.presenceLabelKey(presence))
     readonly property bool inVoice: VoiceSession.inSession
     readonly property string presenceText: inVoice ? VoiceSession.placeLabel

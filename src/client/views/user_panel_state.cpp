@@ -2,16 +2,30 @@
 
 #include "client/state/hub_status_store.h"
 #include "client/state/presence.h"
+#include "client/state/presence_preference_store.h"
 #include "client/views/voice_display_rules.h"
 
 namespace mirvane {
 
-UserPanelState::UserPanelState(HubStatusStore &hubStatus, ApplyPresence applyPresence, QObject *parent)
-    : QObject(parent), m_hubStatus(hubStatus), m_applyPresence(std::move(applyPresence))
+UserPanelState::UserPanelState(HubStatusStore &hubStatus, PresencePreferenceStore &preference,
+                               ApplyPresence applyPresence, QObject *parent)
+    : QObject(parent), m_hubStatus(hubStatus), m_preference(preference), m_applyPresence(std::move(applyPresence))
 {
     connect(&m_hubStatus, &HubStatusStore::statusChanged, this, &UserPanelState::rebuildHubBadge);
     connect(&m_hubStatus, &HubStatusStore::latencyMsChanged, this, &UserPanelState::rebuildHubBadge);
+    connect(&m_hubStatus, &HubStatusStore::statusChanged, this, &UserPanelState::rebuildShownPresence);
+    connect(&m_preference, &PresencePreferenceStore::preferenceChanged, this, &UserPanelState::rebuildShownPresence);
     rebuildHubBadge();
+    rebuildShownPresence();
+}
+
+void UserPanelState::rebuildShownPresence()
+{
+    const QString shown = m_hubStatus.effectivePresence(m_preference.preference());
+    if (shown == m_shownPresence)
+        return;
+    m_shownPresence = shown;
+    emit shownPresenceChanged();
 }
 
 void UserPanelState::rebuildHubBadge()

@@ -9,6 +9,7 @@
 #include "client/state/auth_store.h"
 #include "client/state/conversation_store.h"
 #include "client/state/hub_status_store.h"
+#include "client/state/presence_preference_store.h"
 #include "client/state/settings_store.h"
 #include "client/state/voice_store.h"
 #include "client/state/workspace_store.h"
@@ -216,15 +217,20 @@ private slots:
     void presenceSaving()
     {
         HubStatusStore hub;
+        PresencePreferenceStore preference(nullptr);
         QObject gate;
         QStringList applied;
         auto apply = [&](QString value) -> QCoro::Task<void> {
             applied << value;
             co_await qCoro(&gate, &QObject::objectNameChanged);
         };
-        auto panel = std::make_unique<UserPanelState>(hub, apply);
+        auto panel = std::make_unique<UserPanelState>(hub, preference, apply);
+        QCOMPARE(panel->shownPresence(), QStringLiteral("offline"));
         QCOMPARE(panel->hubBadge().value(QStringLiteral("text")).toString(), QStringLiteral("Ping • bağlantı yok"));
         hub.setStatus(QStringLiteral("connected"));
+        QCOMPARE(panel->shownPresence(), QStringLiteral("online"));
+        preference.setPreference(QStringLiteral("idle"));
+        QCOMPARE(panel->shownPresence(), QStringLiteral("idle"));
         hub.setLatency(81);
         QCOMPARE(panel->hubBadge().value(QStringLiteral("bars")).toInt(), 3);
 

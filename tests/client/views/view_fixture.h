@@ -260,7 +260,7 @@ public:
     VoiceSessionView voiceSession{{voice, workspace, settings, conversations, auth}, voiceSessionActions()};
     bool holdPresence = false;
     QStringList presenceChoices;
-    UserPanelState userPanel{hubStatus, [this](QString value) -> QCoro::Task<void> {
+    UserPanelState userPanel{hubStatus, presence, [this](QString value) -> QCoro::Task<void> {
                                  presenceChoices << value;
                                  if (holdPresence)
                                      co_await qCoro(this, &ViewFixture::presenceReleased);
