@@ -41,7 +41,8 @@ Item {
                 required property int modelData
                 objectName: "bar" + index
                 readonly property bool lit: badgeItem.tone === "offline" || index < badgeItem.bars
-                anchors.bottom: parent.bottom
+                // Bottom-aligned on the tallest bar.
+                y: 14 - modelData
                 width: 3
                 height: modelData
                 radius: 1
