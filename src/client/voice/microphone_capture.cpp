@@ -202,6 +202,8 @@ void MicrophoneCapture::processClean(float *samples, std::size_t count)
         m_squareIndex = (m_squareIndex + 1) % m_squares.size();
     }
     m_level.store(float(std::sqrt(std::max(0.0, m_squareSum) / double(m_squares.size()))), std::memory_order_relaxed);
+    if (m_meterTap)
+        m_meterTap->push(samples, count);
     count = std::min(count, m_processed.size());
     m_node.render(samples, m_processed.data(), count);
     if (const std::shared_ptr<AudioBlockSink> sink = m_sink.load())

@@ -1,6 +1,7 @@
 #pragma once
 #include "client/voice/audio/echo_canceller.h"
 #include "client/voice/audio/noise_frame_node.h"
+#include "client/voice/audio/sample_tap.h"
 #include "client/voice/media_room.h"
 
 #include <QAudioDevice>
@@ -33,6 +34,9 @@ public:
     void stop();
     bool stopped() const { return m_stopped; }
     float recentLevel() const { return m_level.load(std::memory_order_relaxed); }
+    // The latest gained samples for a level meter; set before start().
+    using MeterTap = SampleTap<256>;
+    void setMeterTap(std::shared_ptr<MeterTap> tap) { m_meterTap = std::move(tap); }
 
     // Noise suppression: a denoise worker on the frame node, and the node out of bypass.
     // Throws DenoiseError when RNNoise cannot be set up.
@@ -64,6 +68,7 @@ private:
     NoiseFrameNode m_node;
     std::unique_ptr<DenoiseWorker> m_worker;
     std::atomic<float> m_level{0};
+    std::shared_ptr<MeterTap> m_meterTap;
     // Audio thread: the last 512 squared samples for the level.
     std::array<float, 512> m_squares{};
     std::size_t m_squareIndex = 0;
