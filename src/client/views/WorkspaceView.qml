@@ -62,7 +62,7 @@ Item {
                           leftMargin: Theme.spacing.md; rightMargin: Theme.spacing.md }
                 sourceComponent: !page.serverWorkspace ? conversationPlaceholder
                                  : page.centreView === "empty" ? emptyWorkspace
-                                 : page.centreView === "voiceStage" ? voiceStagePlaceholder
+                                 : page.centreView === "voiceStage" ? voiceStage
                                  : page.centreView === "chat" ? chatPlaceholder
                                  : waitingPanel
             }
@@ -186,14 +186,8 @@ Item {
         }
     }
     Component {
-        id: voiceStagePlaceholder
-        RegionPlaceholder {
-            objectName: "voiceStagePlaceholder"
-            iconName: "mic"
-            kicker: I18n.tr.t("voice.view.kicker")
-            title: ViewRecords.activeChannel ? (ViewRecords.activeChannel.name || "") : ""
-            body: I18n.tr.t("voice.view.emptyIdle")
-        }
+        id: voiceStage
+        VoiceStage { objectName: "voiceStage" }
     }
     Component {
         id: inboxPlaceholder
