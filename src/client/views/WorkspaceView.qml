@@ -63,7 +63,7 @@ Item {
                 sourceComponent: !page.serverWorkspace ? conversationPlaceholder
                                  : page.centreView === "empty" ? emptyWorkspace
                                  : page.centreView === "voiceStage" ? voiceStage
-                                 : page.centreView === "chat" ? chatPlaceholder
+                                 : page.centreView === "chat" ? chatPanelView
                                  : waitingPanel
             }
             Connections {
@@ -177,7 +177,7 @@ Item {
         }
     }
     Component {
-        id: chatPlaceholder
+        id: chatPanelView
         ChatPanel {
             objectName: "chatPanel"
             channel: ViewRecords.chatChannel
