@@ -336,6 +336,9 @@ public:
     static mirvane::ExternalLinkOpener *create(QQmlEngine *engine, QJSEngine *)
     {
         return ViewObjects::take<mirvane::ExternalLinkOpener>(engine, "ExternalLinks");
+    }
+};
+
 struct VoiceSessionSingleton {
     Q_GADGET
     QML_FOREIGN(mirvane::VoiceSessionView)
