@@ -9,6 +9,8 @@
 #include "client/i18n/localization_context.h"
 #include "client/session/key_value_storage.h"
 #include "client/session/session_services.h"
+#include "client/sidebar/channel_rules.h"
+#include "client/sidebar/channel_sidebar.h"
 #include "client/views/view_objects.h"
 #include "client/views/busy_button_accessibility.h"
 #include "client/views/view_records.h"
@@ -117,6 +119,8 @@ void ClientLayer::exposeToViews()
         {"SocialNavigation", &s.navigation()},
         {"PresencePreference", &s.presencePreference()},
         {"WorkspacePage", &s.workspacePage()},
+        {"ChannelSidebar", &s.channelSidebar()},
+        {"ChannelRules", &s.channelRules()},
         // Records and notification entry texts in shapes the views can read; lives with the layer.
         {"ViewRecords", new ViewRecords(&s.workspace(), this)},
     });

@@ -29,6 +29,8 @@ class NotificationStore;
 class PresencePreferenceStore;
 class SessionServices;
 class SettingsStore;
+class ChannelRules;
+class ChannelSidebar;
 class VoiceMedia;
 class VoiceService;
 class SignInForm;
@@ -87,6 +89,10 @@ public:
     ChannelMessageList &channelMessageList() const { return *m_channelMessageList; }
     MessageActions &messageActions() const { return *m_messageActions; }
     ReactionActions &reactionActions() const { return *m_reactionActions; }
+    // The open server's channel sidebar.
+    ChannelSidebar &channelSidebar() const { return *m_channelSidebar; }
+    // The permission rules dialog of one channel or category.
+    ChannelRules &channelRules() const { return *m_channelRules; }
 
     // The voice operations other parts call, and the voice session behind them.
     VoiceActions &voiceActions() const { return *m_voiceActions; }
@@ -140,6 +146,8 @@ private:
     std::unique_ptr<MessageActions> m_messageActions;
     std::unique_ptr<ReactionActions> m_reactionActions;
     std::unique_ptr<ChannelMessageList> m_channelMessageList;
+    std::unique_ptr<ChannelSidebar> m_channelSidebar;
+    std::unique_ptr<ChannelRules> m_channelRules;
     std::unique_ptr<AppRoot> m_appRoot;
     std::function<void()> m_unregisterActivation;
     bool m_started = false;

@@ -219,6 +219,20 @@ class AccessibilityTree(unittest.TestCase):
             press(row)
             self.assertTrue(wait_for(lambda: is_selected(row), timeout=10), "pressing a channel row did not select it")
             self.assertEqual([r.get_name() for r in rows if is_selected(r)], [row.get_name()])
+
+            # A category header collapses its channels through press, and opens them again.
+            def category():
+                return next((n for n in walk(app) if n.get_role_name() == "push button" and is_showing(n)
+                             and n.get_description().startswith("Category")), None)
+            header = wait_for(category, timeout=10)
+            self.assertIsNotNone(header, "no category header to press")
+            shown = len(channel_rows() or [])
+            press(header)
+            self.assertTrue(wait_for(lambda: len(channel_rows() or []) < shown, timeout=10),
+                            "pressing a category header did not collapse it")
+            press(wait_for(category, timeout=10))
+            self.assertTrue(wait_for(lambda: len(channel_rows() or []) == shown, timeout=10),
+                            "pressing the header again did not expand it")
         finally:
             if program:
                 program.stop()

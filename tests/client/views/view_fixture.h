@@ -4,6 +4,7 @@
 // the hub control (subclasses of the real ones that record what the views ask). Seeds give
 // the views something to show (the demo-like workspace, notifications, agreements). QML
 // reaches the seeding helpers as "Fixture".
+#include "client/api/json_read.h"
 #include "client/api/rest_client.h"
 #include "client/api/rest_transport.h"
 #include "client/app/hub_control.h"
@@ -32,9 +33,14 @@
 #include "client/state/workspace_store.h"
 #include "client/views/view_objects.h"
 #include "client/views/view_records.h"
+#include "client/sidebar/channel_rules.h"
+#include "client/sidebar/channel_sidebar.h"
+
+#include <QCoroTimer>
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -49,6 +55,8 @@ class ScriptedRest final : public RestTransport {
 public:
     QStringList calls;
     bool catalogFails = false;
+    int layoutStatus = 204;
+    int layoutDelayMs = 0;
 
     static QJsonObject document(const QString &slug, const QString &version, const QString &title)
     {
@@ -90,6 +98,22 @@ public:
                             document(QStringLiteral("privacy"), QStringLiteral("3"), QStringLiteral("Privacy Policy")),
                             optional}}});
         }
+        // The channel sidebar's calls: answered with layoutStatus after layoutDelayMs.
+        if (request.path.endsWith(QLatin1String("/channels/layout")) || request.path.contains(QLatin1String("/voice-channel"))) {
+            if (layoutDelayMs > 0)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(layoutDelayMs));
+            if (layoutStatus >= 300)
+                co_return ApiReply::failure(ApiError::fromReply(layoutStatus, R"({"code":"server.error","message":"no"})"));
+            co_return ApiReply::success(QJsonValue());
+        }
+        // The rules of a channel: one member rule.
+        if (request.method == "GET" && request.path.endsWith(QLatin1String("/permissions")))
+            co_return ApiReply::success(QJsonArray{QJsonObject{
+                {QStringLiteral("targetType"), QStringLiteral("Member")},
+                {QStringLiteral("targetRoleId"), QJsonValue()},
+                {QStringLiteral("targetUserId"), QStringLiteral("u-arda")},
+                {QStringLiteral("allowPermissions"), QJsonArray{QStringLiteral("SendMessages")}},
+                {QStringLiteral("denyPermissions"), QJsonArray{QStringLiteral("Speak")}}}});
         if (request.path == QLatin1String("/auth/login"))
             co_return ApiReply::failure(
                 ApiError::fromReply(401, R"({"code":"auth.invalid_credentials","message":"no"})"));
@@ -243,6 +267,18 @@ public:
                                                      conversations, notifications, friends, navigation, toasts,
                                                      noVoice, {}}};
     ViewRecords records{&workspace};
+    ChannelSidebar sidebar{ChannelSidebarDependencies{
+        rest, workspace, unread, notifications, voice, settings, friends, auth, toasts, navigation, noVoice,
+        [this](const QString &serverId) { rest.calls << QStringLiteral("hub leaveServer ") + serverId; },
+        [this](QString serverId) -> QCoro::Task<void> {
+            rest.calls << QStringLiteral("reload ") + serverId;
+            co_return;
+        },
+        [](QString, QString) -> QCoro::Task<bool> { co_return true; },
+        [](QString, bool) -> QCoro::Task<bool> { co_return true; }}};
+    ChannelRules channelRules{ChannelRulesDependencies{rest, workspace, toasts, [](QString) -> QCoro::Task<void> {
+                                                           co_return;
+                                                       }}};
 
     ViewFixture()
     {
@@ -275,12 +311,20 @@ public:
             {"PresencePreference", &presence},
             {"WorkspacePage", &page},
             {"ViewRecords", &records},
+            {"ChannelSidebar", &sidebar},
+            {"ChannelRules", &channelRules},
         });
         engine.rootContext()->setContextProperty(QStringLiteral("Fixture"), this);
     }
 
     Q_INVOKABLE QStringList calls() const { return rest.calls; }
     Q_INVOKABLE void clearCalls() { rest.calls.clear(); }
+    // How the sidebar's layout and member move calls are answered.
+    Q_INVOKABLE void answerLayoutWith(int status, int delayMs)
+    {
+        rest.layoutStatus = status;
+        rest.layoutDelayMs = delayMs;
+    }
     Q_INVOKABLE void setLanguage(const QString &language) { settings.setLocalePreference(language); }
 
     Q_INVOKABLE void signInAs(const QString &displayName)
@@ -319,6 +363,59 @@ public:
              record({{QStringLiteral("id"), QStringLiteral("c-3")}, {QStringLiteral("serverId"), QStringLiteral("s-1")},
                      {QStringLiteral("name"), QStringLiteral("Lounge")}, {QStringLiteral("type"), QStringLiteral("voice")}})});
         workspace.setActiveServer(QStringLiteral("s-1"));
+    }
+
+    // The open server (s-1) as the demo world shows it: a top-level channel, two
+    // categories, voice channels with people in them, and the user ("u-mira") as the owner
+    // unless `owner` is false (then only the listed permissions).
+    Q_INVOKABLE void seedServerStructure(bool owner = true, const QStringList &permissions = {})
+    {
+        const auto parse = [](const char *text) { return QJsonDocument::fromJson(text); };
+        QJsonObject server = workspace.servers().first();
+        server.insert(QStringLiteral("ownerId"), owner ? QStringLiteral("u-mira") : QStringLiteral("u-deniz"));
+        server.insert(QStringLiteral("currentUserPermissions"), QJsonArray::fromStringList(permissions));
+        workspace.updateServer(server);
+        const QString id = QStringLiteral("s-1");
+        workspace.setCategories(id, json::objects(parse(R"([
+            {"id": "k-1", "name": "Studio", "position": 1},
+            {"id": "k-2", "name": "Voice rooms", "position": 3}])").array()));
+        workspace.setChannels(id, json::objects(parse(R"([
+            {"id": "c-1", "serverId": "s-1", "name": "general", "type": "text", "position": 0, "categoryId": null,
+             "topic": "Everything about the 0.1.4 release"},
+            {"id": "c-6", "serverId": "s-1", "name": "announcements", "type": "text", "position": 2, "categoryId": null},
+            {"id": "c-2", "serverId": "s-1", "name": "design", "type": "text", "position": 0, "categoryId": "k-1"},
+            {"id": "c-4", "serverId": "s-1", "name": "releases", "type": "text", "position": 1, "categoryId": "k-1"},
+            {"id": "c-3", "serverId": "s-1", "name": "Lounge", "type": "voice", "position": 0, "categoryId": "k-2"},
+            {"id": "c-5", "serverId": "s-1", "name": "Stand-up", "type": "voice", "position": 1, "categoryId": "k-2"}])")
+                                                    .array()));
+        workspace.setMembers(id, json::objects(parse(R"([
+            {"userId": "u-mira", "displayName": "Mira", "username": "mira", "status": "online", "roleIds": []},
+            {"userId": "u-deniz", "displayName": "Deniz Aksoy", "username": "deniz", "status": "online", "roleIds": []},
+            {"userId": "u-arda", "displayName": "Arda", "nickname": "Arda (QA)", "username": "arda", "status": "idle",
+             "roleIds": []},
+            {"userId": "u-bot", "displayName": "Release bot", "username": "releasebot", "status": "online",
+             "isBot": true, "roleIds": []}])").array()));
+        voice.setChannelParticipantsSnapshot(
+            {QStringLiteral("c-3"), QStringLiteral("c-5")},
+            {{QStringLiteral("c-3"), json::objects(parse(R"([
+                 {"userId": "u-arda", "displayName": "Arda (QA)", "isMuted": false, "isSpeaking": false},
+                 {"userId": "u-deniz", "displayName": "Deniz Aksoy", "isMuted": false, "isSpeaking": true},
+                 {"userId": "u-bot", "displayName": "Release bot", "isMuted": false, "isSpeaking": false}])").array())}});
+        unread.applySnapshot(QJsonObject{{QStringLiteral("channelId"), QStringLiteral("c-4")}, {QStringLiteral("unreadCount"), 3}});
+        notifications.applyCountsSnapshot(0, {{QStringLiteral("c-6"), 150}});
+        workspace.setActiveChannel(QStringLiteral("c-1"));
+        workspace.setActiveTextChannel(QStringLiteral("c-1"));
+        sidebar.rebuildNow();
+    }
+    Q_INVOKABLE int sidebarRowCount() const { return sidebar.rows()->count(); }
+    Q_INVOKABLE QString sidebarOrder() const
+    {
+        QStringList ids;
+        for (const QJsonObject &row : sidebar.rows()->records())
+            if (row.value(QStringLiteral("kind")).toString() != QLatin1String("slot"))
+                ids << row.value(QStringLiteral("kind")).toString().left(2) + QLatin1Char(':')
+                           + row.value(QStringLiteral("name")).toString();
+        return ids.join(QLatin1Char(' '));
     }
 
     // The open server's name and its first channel's topic set to text (opened as the

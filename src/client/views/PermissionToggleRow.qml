@@ -1,0 +1,31 @@
+import QtQuick
+import Mirvane.Views
+
+// The allow or deny row of a rule: one toggle per permission.
+Column {
+    id: toggles
+
+    property int ruleIndex: 0
+    property bool allowSide: true
+    // The permission names switched on in this row.
+    property var selected: []
+
+    spacing: Theme.spacing.xs
+
+    MvText {
+        text: I18n.tr.t(toggles.allowSide ? "serverSettings.permissions.allow" : "serverSettings.permissions.deny")
+        color: toggles.allowSide ? Theme.success : Theme.dangerText
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.fontSize.xs
+        font.weight: Font.Bold
+        font.capitalization: Font.AllUppercase
+    }
+    Flow {
+        width: toggles.width
+        spacing: Theme.spacing.xs
+        Repeater {
+            model: ChannelRules.permissions
+            delegate: PermissionToggle {}
+        }
+    }
+}
