@@ -7,7 +7,7 @@ FocusScope {
     id: header
 
     property var record: ({})
-    property ChannelTree tree
+    property TreeDrag tree
 
     objectName: "categoryHeader_" + record.itemId
 

@@ -8,7 +8,7 @@ FocusScope {
     id: channel
 
     property var record: ({})
-    property ChannelTree tree
+    property TreeDrag tree
 
     objectName: "channelRow_" + record.itemId
 

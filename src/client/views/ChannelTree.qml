@@ -2,25 +2,14 @@ import QtQuick
 import Mirvane.Views
 
 // The channel tree: the rows ChannelSidebar works out (slots, category headers, channel rows,
-// voice occupant lines), and the drags over them. A layout drag moves a channel or category
-// to a slot; a member drag moves a voice occupant to another voice channel. A drag starts
-// only after the pointer moved 6 px; after it ends, clicks are ignored for the rest of the
-// event turn so the release neither selects nor toggles.
+// voice occupant lines) and the drags over them (TreeDrag).
 ListView {
     id: tree
 
-    // The drag in progress: {mode: "layout"|"member", kind, itemId, name, symbol, type,
-    // userId, fromChannelId, startX, startY}, or null.
-    property var drag: null
-    property bool dragging: false
-    // The current drop target: {categoryId, index} for a layout drag, {channelId} for a
-    // member drag, or null; targetKey names the row that shows it.
-    property var target: null
-    property string targetKey: ""
-    property point pointer: Qt.point(0, 0)
-    property bool clicksSuppressed: false
-
-    readonly property int dragThreshold: 6
+    readonly property TreeDrag controller: dragController
+    readonly property bool dragging: dragController.dragging
+    readonly property var drag: dragController.drag
+    readonly property point pointer: dragController.pointer
 
     signal menusCloseRequested()
     // pointer: in window coordinates.
@@ -36,114 +25,17 @@ ListView {
     Accessible.name: I18n.tr.t("channelSidebar.toolbar.channels")
 
     delegate: ChannelTreeRow {
-        tree: tree
+        tree: (ListView.view as ChannelTree).controller
         width: ListView.view.width
     }
 
-    function pressLayout(record, at) {
-        menusCloseRequested()
-        if (!ChannelSidebar.canStartLayoutDrag())
-            return
-        drag = {
-            mode: "layout",
-            kind: record.kind,
-            itemId: record.itemId,
-            name: record.name,
-            symbol: record.symbol,
-            type: record.type || "",
-            startX: at.x, startY: at.y
-        }
-    }
-
-    function pressMember(record, at) {
-        menusCloseRequested()
-        if (!ChannelSidebar.canDragMember(record.userId))
-            return
-        drag = {
-            mode: "member",
-            userId: record.userId,
-            name: record.name,
-            symbol: record.initial,
-            fromChannelId: record.channelId,
-            startX: at.x, startY: at.y
-        }
-    }
-
-    function movePointer(at) {
-        if (!drag)
-            return
-        if (!dragging) {
-            if (Math.hypot(at.x - drag.startX, at.y - drag.startY) < dragThreshold)
-                return
-            dragging = true
-        }
-        pointer = at
-        updateTarget(at)
-    }
-
-    function rowAt(at) {
-        const cell = itemAt(at.x + contentX, at.y + contentY)
-        return cell ? (cell as ChannelTreeRow) : null
-    }
-
-    function updateTarget(at) {
-        const cell = rowAt(at)
-        const record = cell ? cell.record : null
-        let found = null
-        let key = ""
-        if (record && drag.mode === "layout") {
-            if (record.kind === "slot" || record.kind === "channel" || record.kind === "occupant")
-                found = { categoryId: record.categoryId || "", index: record.index }
-            else if (record.kind === "category")
-                found = { categoryId: record.itemId, index: record.childCount }
-            // Categories do not nest: targets inside one are ignored while a category moves.
-            if (found && drag.kind === "category" && found.categoryId !== "")
-                found = null
-            if (found)
-                key = "slot:" + (found.categoryId === "" ? "top" : found.categoryId) + ":" + found.index
-        } else if (record && drag.mode === "member") {
-            if (record.kind === "channel" && record.type === "voice" && record.itemId !== drag.fromChannelId) {
-                found = { channelId: record.itemId }
-                key = "channel:" + record.itemId
-            }
-        }
-        target = found
-        targetKey = key
-    }
-
-    function release() {
-        if (!drag)
-            return
-        if (dragging && target) {
-            if (drag.mode === "layout")
-                ChannelSidebar.moveItem(drag.kind, drag.itemId, target.categoryId, target.index)
-            else
-                ChannelSidebar.moveMember(drag.userId, drag.fromChannelId, target.channelId)
-        }
-        finish()
-    }
-
-    function cancel() {
-        if (drag)
-            finish()
-    }
-
-    function finish() {
-        if (dragging) {
-            clicksSuppressed = true
-            clickGuard.restart()
-        }
-        drag = null
-        dragging = false
-        target = null
-        targetKey = ""
-    }
-
-    // Clears the click suppression once the current event turn is over.
-    Timer {
-        id: clickGuard
-        interval: 0
-        onTriggered: tree.clicksSuppressed = false
+    TreeDrag {
+        id: dragController
+        view: tree
+        onMenusCloseRequested: tree.menusCloseRequested()
+        onItemMenuRequested: (record, pointer) => tree.itemMenuRequested(record, pointer)
+        onInsertMenuRequested: (categoryId, index, pointer) => tree.insertMenuRequested(categoryId, index, pointer)
+        onOccupantMenuRequested: (record, pointer) => tree.occupantMenuRequested(record, pointer)
     }
 
     // Losing the window's focus ends any drag.
@@ -151,7 +43,7 @@ ListView {
         target: tree.Window.window
         function onActiveChanged() {
             if (tree.Window.window && !tree.Window.window.active)
-                tree.cancel()
+                dragController.cancel()
         }
     }
 

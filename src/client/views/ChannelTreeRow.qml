@@ -8,7 +8,7 @@ Item {
 
     required property var record
     required property string recordId
-    property ChannelTree tree
+    property TreeDrag tree
 
     readonly property string kind: record.kind || ""
 

@@ -7,7 +7,7 @@ Item {
     id: slot
 
     property var record: ({})
-    property ChannelTree tree
+    property TreeDrag tree
 
     readonly property bool current: tree !== null && tree.targetKey === record.id
     implicitHeight: 4

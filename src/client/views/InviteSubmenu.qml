@@ -8,32 +8,17 @@ MvMenu {
 
     property var record: ({})
     property var targets: []
-    // The server an invite is being sent to, or empty.
-    readonly property alias sendingTo: sending.serverId
 
     signal done()
 
-    function send(serverId) {
-        sending.serverId = serverId
-        ChannelSidebar.inviteMember(serverId, sending.userId)
-    }
-
     objectName: "inviteSubmenu"
-    QtObject {
-        id: sending
-        property string serverId
-        readonly property string userId: menu.record ? (menu.record.userId || "") : ""
-    }
     title: I18n.tr.t("channelSidebar.voice.inviteToServer")
     width: 240
 
     Connections {
         target: ChannelSidebar
         function onActionFinished(action, ok) {
-            if (action !== "invite" || menu.sendingTo === "")
-                return
-            sending.serverId = ""
-            if (ok) {
+            if (action === "invite" && ok && menu.opened) {
                 menu.close()
                 menu.done()
             }
@@ -63,7 +48,8 @@ MvMenu {
         }
     }
     Repeater {
-        model: menu.targets
+        model: menu.targets.map(t => ({ id: t.id, name: t.name, memberCount: t.memberCount,
+                                        userId: menu.record.userId || "" }))
         delegate: InviteTarget {}
     }
 }

@@ -8,7 +8,7 @@ FocusScope {
     id: line
 
     property var record: ({})
-    property ChannelTree tree
+    property TreeDrag tree
 
     objectName: "occupantLine_" + record.userId
 

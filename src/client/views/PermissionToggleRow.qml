@@ -12,6 +12,14 @@ Column {
 
     spacing: Theme.spacing.xs
 
+    function entries() {
+        const list = []
+        for (const permission of ChannelRules.permissions)
+            list.push({ name: permission.name, labelKey: permission.labelKey, ruleIndex: toggles.ruleIndex,
+                        allowSide: toggles.allowSide, on: toggles.selected.indexOf(permission.name) >= 0 })
+        return list
+    }
+
     MvText {
         text: I18n.tr.t(toggles.allowSide ? "serverSettings.permissions.allow" : "serverSettings.permissions.deny")
         color: toggles.allowSide ? Theme.success : Theme.dangerText
@@ -24,7 +32,8 @@ Column {
         width: toggles.width
         spacing: Theme.spacing.xs
         Repeater {
-            model: ChannelRules.permissions
+            // Each toggle gets what it needs in its entry.
+            model: toggles.entries()
             delegate: PermissionToggle {}
         }
     }

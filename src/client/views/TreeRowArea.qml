@@ -7,7 +7,7 @@ import Mirvane.Views
 MouseArea {
     id: area
 
-    property ChannelTree tree
+    property TreeDrag tree
     // Called with the press point in the tree's coordinates.
     signal dragPressed(point at)
     signal activated()
@@ -23,12 +23,12 @@ MouseArea {
     onPressed: (mouse) => {
         if (mouse.button === Qt.RightButton)
             area.menuRequested(mapToItem(null, mouse.x, mouse.y))
-        else
-            area.dragPressed(mapToItem(area.tree, mouse.x, mouse.y))
+        else if (area.tree)
+            area.dragPressed(mapToItem(area.tree.view, mouse.x, mouse.y))
     }
     onPositionChanged: (mouse) => {
         if (area.tree && (mouse.buttons & Qt.LeftButton))
-            area.tree.movePointer(mapToItem(area.tree, mouse.x, mouse.y))
+            area.tree.movePointer(mapToItem(area.tree.view, mouse.x, mouse.y))
     }
     onReleased: (mouse) => {
         if (mouse.button === Qt.LeftButton && area.tree)

@@ -33,6 +33,7 @@
 #include "client/state/workspace_store.h"
 #include "client/views/view_objects.h"
 #include "client/views/view_records.h"
+#include "server_structure_seed.h"
 #include "client/sidebar/channel_rules.h"
 #include "client/sidebar/channel_sidebar.h"
 
@@ -370,45 +371,10 @@ public:
     // unless `owner` is false (then only the listed permissions).
     Q_INVOKABLE void seedServerStructure(bool owner = true, const QStringList &permissions = {})
     {
-        const auto parse = [](const char *text) { return QJsonDocument::fromJson(text); };
-        QJsonObject server = workspace.servers().first();
-        server.insert(QStringLiteral("ownerId"), owner ? QStringLiteral("u-mira") : QStringLiteral("u-deniz"));
-        server.insert(QStringLiteral("currentUserPermissions"), QJsonArray::fromStringList(permissions));
-        workspace.updateServer(server);
-        const QString id = QStringLiteral("s-1");
-        workspace.setCategories(id, json::objects(parse(R"([
-            {"id": "k-1", "name": "Studio", "position": 1},
-            {"id": "k-2", "name": "Voice rooms", "position": 3}])").array()));
-        workspace.setChannels(id, json::objects(parse(R"([
-            {"id": "c-1", "serverId": "s-1", "name": "general", "type": "text", "position": 0, "categoryId": null,
-             "topic": "Everything about the 0.1.4 release"},
-            {"id": "c-6", "serverId": "s-1", "name": "announcements", "type": "text", "position": 2, "categoryId": null},
-            {"id": "c-2", "serverId": "s-1", "name": "design", "type": "text", "position": 0, "categoryId": "k-1"},
-            {"id": "c-4", "serverId": "s-1", "name": "releases", "type": "text", "position": 1, "categoryId": "k-1"},
-            {"id": "c-3", "serverId": "s-1", "name": "Lounge", "type": "voice", "position": 0, "categoryId": "k-2"},
-            {"id": "c-5", "serverId": "s-1", "name": "Stand-up", "type": "voice", "position": 1, "categoryId": "k-2"}])")
-                                                    .array()));
-        workspace.setMembers(id, json::objects(parse(R"([
-            {"userId": "u-mira", "displayName": "Mira", "username": "mira", "status": "online", "roleIds": []},
-            {"userId": "u-deniz", "displayName": "Deniz Aksoy", "username": "deniz", "status": "online", "roleIds": []},
-            {"userId": "u-arda", "displayName": "Arda", "nickname": "Arda (QA)", "username": "arda", "status": "idle",
-             "roleIds": []},
-            {"userId": "u-bot", "displayName": "Release bot", "username": "releasebot", "status": "online",
-             "isBot": true, "roleIds": []}])").array()));
-        voice.setChannelParticipantsSnapshot(
-            {QStringLiteral("c-3"), QStringLiteral("c-5")},
-            {{QStringLiteral("c-3"), json::objects(parse(R"([
-                 {"userId": "u-arda", "displayName": "Arda (QA)", "isMuted": false, "isSpeaking": false},
-                 {"userId": "u-deniz", "displayName": "Deniz Aksoy", "isMuted": false, "isSpeaking": true},
-                 {"userId": "u-bot", "displayName": "Release bot", "isMuted": false, "isSpeaking": false}])").array())}});
-        unread.applySnapshot(QJsonObject{{QStringLiteral("channelId"), QStringLiteral("c-4")}, {QStringLiteral("unreadCount"), 3}});
-        notifications.applyCountsSnapshot(0, {{QStringLiteral("c-6"), 150}});
-        workspace.setActiveChannel(QStringLiteral("c-1"));
-        workspace.setActiveTextChannel(QStringLiteral("c-1"));
+        seedDemoServerStructure(workspace, voice, unread, notifications, owner, permissions);
         sidebar.rebuildNow();
     }
-    Q_INVOKABLE int sidebarRowCount() const { return sidebar.rows()->count(); }
-    Q_INVOKABLE QString sidebarOrder() const
+    Q_INVOKABLE QString sidebarOrder()
     {
         QStringList ids;
         for (const QJsonObject &row : sidebar.rows()->records())
