@@ -190,9 +190,12 @@ QCoro::Task<void> ChannelRules::load()
     m_loading = true;
     m_loadError.clear();
     emit loadingChanged();
-    const ApiReply reply = m_kind == u"category"
-                               ? co_await serverApi::getCategoryPermissions(m_deps.rest, m_serverId, m_targetId)
-                               : co_await serverApi::getChannelPermissions(m_deps.rest, m_serverId, m_targetId);
+    // One co_await per statement: g++ 12 mishandles them inside conditional expressions.
+    ApiReply reply;
+    if (m_kind == u"category")
+        reply = co_await serverApi::getCategoryPermissions(m_deps.rest, m_serverId, m_targetId);
+    else
+        reply = co_await serverApi::getChannelPermissions(m_deps.rest, m_serverId, m_targetId);
     // A dialog opened again meanwhile has its own load.
     if (!self || !session.isCurrent() || opening != m_openCount)
         co_return;
@@ -246,9 +249,11 @@ QCoro::Task<bool> ChannelRules::store()
     m_saving = true;
     emit savingChanged();
     const RecordList sent = rules_edit::toSend(m_rules);
-    const ApiOutcome outcome = m_kind == u"category"
-                                   ? co_await serverApi::replaceCategoryPermissions(m_deps.rest, serverId, m_targetId, sent)
-                                   : co_await serverApi::replaceChannelPermissions(m_deps.rest, serverId, m_targetId, sent);
+    ApiOutcome outcome;
+    if (m_kind == u"category")
+        outcome = co_await serverApi::replaceCategoryPermissions(m_deps.rest, serverId, m_targetId, sent);
+    else
+        outcome = co_await serverApi::replaceChannelPermissions(m_deps.rest, serverId, m_targetId, sent);
     if (!self || !session.isCurrent())
         co_return false;
     m_saving = false;

@@ -57,7 +57,9 @@ QCoro::Task<void> ChannelSidebar::runCreateChannel(QString name, QString topic, 
         emit actionFinished(action, false);
         co_return;
     }
-    co_await createAt(action, id, reply.body.toObject(), LayoutItem::Kind::Channel, {slotCategoryId, slotIndex});
+    // Built before the co_await: g++ 12 mishandles braced temporaries inside one.
+    const LayoutSlot slot{slotCategoryId, slotIndex};
+    co_await createAt(action, id, reply.body.toObject(), LayoutItem::Kind::Channel, slot);
 }
 
 QCoro::Task<void> ChannelSidebar::runCreateCategory(QString name, int slotIndex)
@@ -81,7 +83,8 @@ QCoro::Task<void> ChannelSidebar::runCreateCategory(QString name, int slotIndex)
         emit actionFinished(action, false);
         co_return;
     }
-    co_await createAt(action, id, reply.body.toObject(), LayoutItem::Kind::Category, {{}, slotIndex});
+    const LayoutSlot slot{QString(), slotIndex};
+    co_await createAt(action, id, reply.body.toObject(), LayoutItem::Kind::Category, slot);
 }
 
 // Puts the created item last, then moves it into its slot and saves the layout; without a
@@ -99,7 +102,8 @@ QCoro::Task<void> ChannelSidebar::createAt(QString action, QString serverId, QJs
     list.removeIf(sameId); // the hub may have delivered it already
     list << created;
     emit actionFinished(action, true);
-    auto lists = computeChannelLayout(categories, channels, {kind, createdId}, slot);
+    const LayoutItem item{kind, createdId};
+    auto lists = computeChannelLayout(categories, channels, item, slot);
     if (!lists) {
         co_await m_deps.reloadStructure(serverId);
         co_return;
@@ -193,8 +197,11 @@ QCoro::Task<void> ChannelSidebar::runLeaveOrDelete()
         co_await m_deps.voiceActions.leaveVoiceChannel();
     if (!self || !session.isCurrent())
         co_return;
-    const ApiOutcome outcome = deleting ? co_await serverApi::delete_(m_deps.rest, id)
-                                        : co_await serverApi::leave(m_deps.rest, id);
+    ApiOutcome outcome;
+    if (deleting)
+        outcome = co_await serverApi::delete_(m_deps.rest, id);
+    else
+        outcome = co_await serverApi::leave(m_deps.rest, id);
     if (!self || !session.isCurrent())
         co_return;
     setBusy(false);

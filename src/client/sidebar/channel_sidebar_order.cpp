@@ -60,7 +60,8 @@ QCoro::Task<void> ChannelSidebar::saveLayout(QString serverId, ChannelLayoutList
     m_deps.workspace.setCategories(serverId, lists.categories);
     m_deps.workspace.setChannels(serverId, lists.channels);
     setReordering(true);
-    const ApiOutcome outcome = co_await serverApi::reorderChannelLayout(m_deps.rest, serverId, channelLayoutOf(lists));
+    const serverApi::ChannelLayout layout = channelLayoutOf(lists);
+    const ApiOutcome outcome = co_await serverApi::reorderChannelLayout(m_deps.rest, serverId, layout);
     if (!self || !session.isCurrent())
         co_return;
     setReordering(false);

@@ -20,7 +20,6 @@ ListView {
     model: ChannelSidebar.rows
     clip: true
     boundsBehavior: Flickable.StopAtBounds
-    reuseItems: true
     Accessible.role: Accessible.List
     Accessible.name: I18n.tr.t("channelSidebar.toolbar.channels")
 

@@ -27,7 +27,7 @@ MouseArea {
             area.dragPressed(mapToItem(area.tree.view, mouse.x, mouse.y))
     }
     onPositionChanged: (mouse) => {
-        if (area.tree && (mouse.buttons & Qt.LeftButton))
+        if (area.tree && (area.pressedButtons & Qt.LeftButton))
             area.tree.movePointer(mapToItem(area.tree.view, mouse.x, mouse.y))
     }
     onReleased: (mouse) => {

@@ -31,6 +31,13 @@ Item {
             for (const toast of Toasts.toasts)
                 Toasts.remove(toast.id)
             tryVerify(() => row("channelRow_c-1") !== null)
+            // Collapse state is the sidebar's own and outlives a reseed of the same server.
+            for (const id of ["k-1", "k-2"]) {
+                const header = row("categoryHeader_" + id)
+                if (header && header.collapsed)
+                    ChannelSidebar.toggleCategory(id)
+            }
+            tryVerify(() => row("channelRow_c-2") !== null)
         }
         function cleanup() {
             for (const name of ["serverLeaveDialog", "channelFormDialog"]) {
