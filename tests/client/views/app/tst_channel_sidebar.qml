@@ -48,6 +48,8 @@ Item {
             tryCompare(ChannelSidebar, "reordering", false)
         }
 
+        property int presses: 0
+
         function row(name) { return findChild(sidebar, name) }
         function layoutCalls() { return Fixture.calls().filter(c => c === layoutCall).length }
         // A press on one row, a pointer walk to another in small steps, a release there.
@@ -55,8 +57,12 @@ Item {
             const from = row(fromName)
             const to = row(toName)
             verify(from && to, fromName + " -> " + toName)
-            const start = from.mapToItem(sidebar, 40, from.height / 2)
-            const end = to.mapToItem(sidebar, 40, toY === undefined ? to.height / 2 : toY)
+            // Lets pending rebuilds and popup transitions finish before the press.
+            wait(100)
+            // A new x each time: two presses on one spot in quick succession make a double click.
+            const x = 40 + 9 * (presses++ % 8)
+            const start = from.mapToItem(sidebar, x, from.height / 2)
+            const end = to.mapToItem(sidebar, x, toY === undefined ? to.height / 2 : toY)
             mousePress(sidebar, start.x, start.y)
             const steps = 8
             for (let i = 1; i <= steps; ++i)
@@ -88,8 +94,9 @@ Item {
             compare(layoutCalls(), 1)
             compare(WorkspacePage.calls.filter(c => c.startsWith("selectChannel")), [])
             // general now sits before releases inside Studio.
-            compare(Fixture.sidebarOrder().split(" ca:Voice")[0],
-                    "ca:Studio ch:design ch:general ch:releases ch:announcements")
+            tryVerify(() => Fixture.sidebarOrder().split(" ca:Voice")[0]
+                            === "ca:Studio ch:design ch:general ch:releases ch:announcements", 5000,
+                      Fixture.sidebarOrder())
             // Clicks work again once the event turn is over.
             wait(0)
             mouseClick(row("channelRow_c-4"))
@@ -100,9 +107,12 @@ Item {
             Fixture.answerLayoutWith(204, 400)
             drag("channelRow_c-1", "channelRow_c-4")
             verify(ChannelSidebar.reordering)
+            // The move shows at once, before the service answers.
+            tryVerify(() => Fixture.sidebarOrder().startsWith("ca:Studio ch:design ch:general"))
             const before = Fixture.sidebarOrder()
             drag("channelRow_c-6", "channelRow_c-2")
             compare(layoutCalls(), 1)
+            wait(20)
             compare(Fixture.sidebarOrder(), before)
             tryCompare(ChannelSidebar, "reordering", false)
         }
@@ -120,7 +130,7 @@ Item {
             // A channel on a category header goes last in that category.
             drag("channelRow_c-1", "categoryHeader_k-2")
             compare(layoutCalls(), 1)
-            verify(Fixture.sidebarOrder().endsWith("ch:Stand-up ch:general"))
+            tryVerify(() => Fixture.sidebarOrder().endsWith("ch:Stand-up ch:general"), 5000, Fixture.sidebarOrder())
         }
 
         function test_keyboard_moves_a_channel() {
@@ -128,7 +138,7 @@ Item {
             releases.forceActiveFocus()
             keyClick(Qt.Key_Up, Qt.AltModifier | Qt.ShiftModifier)
             compare(layoutCalls(), 1)
-            compare(Fixture.sidebarOrder().split(" ch:announcements")[0], "ch:general ca:Studio ch:releases ch:design")
+            tryVerify(() => Fixture.sidebarOrder().split(" ch:announcements")[0] === "ch:general ca:Studio ch:releases ch:design")
             verify(releases.Accessible.description.indexOf("Alt+Shift") >= 0)
         }
 

@@ -369,7 +369,7 @@ Item {
                            findChild(page(), "userName")]
             for (const text of shown) {
                 verify(text, "text item")
-                compare(text.text, markup)
+                tryCompare(text, "text", markup)
                 compare(text.textFormat, Text.PlainText)
                 compare(text.lineCount, 1)
             }
