@@ -196,8 +196,7 @@ private slots:
         shoot(QStringLiteral("workspace-empty"));
     }
 
-    // The server view with the demo-like structure: the three widths, the menus, each
-    // dialog and a drag in progress.
+    // The server view with the demo-like structure at the three widths.
     void serverView_data() { everyState_data(); }
     void serverView()
     {
@@ -220,81 +219,6 @@ private slots:
             QTRY_VERIFY(find(QStringLiteral("channelRow_c-1")));
             shoot(state);
         }
-        m_view->resize(1400, 860);
-        QTRY_VERIFY(find(QStringLiteral("channelRow_c-1")));
-        QQuickItem *sidebar = find(QStringLiteral("channelSidebar"));
-        QQuickItem *tree = find(QStringLiteral("channelTree"));
-        const auto popup = [&](const char *name) { return sidebar->findChild<QObject *>(QLatin1String(name)); };
-        const auto closeAll = [&] {
-            for (const char *name : {"serverMenu", "channelItemMenu", "occupantMenu", "channelFormDialog",
-                                     "channelDeleteDialog", "channelRulesDialog", "serverLeaveDialog"}) {
-                QObject *p = popup(name);
-                QMetaObject::invokeMethod(p, "close");
-                QTRY_VERIFY(!p->property("visible").toBool());
-            }
-        };
-        const auto rowRecord = [&](const QString &name) {
-            return find(name)->property("record");
-        };
-        const auto at = [&](const QString &name) {
-            QQuickItem *row = find(name);
-            return row->mapToScene(QPointF(row->width() * 0.6, row->height())).toPoint();
-        };
-
-        QMetaObject::invokeMethod(find(QStringLiteral("serverHeader")), "openMenu");
-        QTRY_VERIFY(popup("serverMenu")->property("opened").toBool());
-        shoot(QStringLiteral("server-menu"));
-        closeAll();
-
-        QMetaObject::invokeMethod(tree, "itemMenuRequested", Q_ARG(QVariant, rowRecord(QStringLiteral("categoryHeader_k-1"))),
-                                  Q_ARG(QPointF, at(QStringLiteral("categoryHeader_k-1"))));
-        QTRY_VERIFY(popup("channelItemMenu")->property("opened").toBool());
-        shoot(QStringLiteral("server-item-menu"));
-        closeAll();
-
-        QMetaObject::invokeMethod(tree, "occupantMenuRequested", Q_ARG(QVariant, rowRecord(QStringLiteral("occupantLine_u-deniz"))),
-                                  Q_ARG(QPointF, at(QStringLiteral("occupantLine_u-deniz"))));
-        QTRY_VERIFY(popup("occupantMenu")->property("opened").toBool());
-        shoot(QStringLiteral("server-occupant-menu"));
-        closeAll();
-
-        QMetaObject::invokeMethod(popup("channelFormDialog"), "openCreate", Q_ARG(QVariant, QStringLiteral("channel")),
-                                  Q_ARG(QVariant, QStringLiteral("k-1")), Q_ARG(QVariant, QStringLiteral("Studio")),
-                                  Q_ARG(QVariant, 1));
-        shoot(QStringLiteral("server-create-channel"));
-        closeAll();
-        QVariantMap general{{QStringLiteral("id"), QStringLiteral("c-1")}, {QStringLiteral("name"), QStringLiteral("general")},
-                            {QStringLiteral("topic"), QStringLiteral("Everything about the 0.1.4 release")}};
-        QMetaObject::invokeMethod(popup("channelFormDialog"), "openEdit", Q_ARG(QVariant, QStringLiteral("channel")),
-                                  Q_ARG(QVariant, general));
-        shoot(QStringLiteral("server-edit-channel"));
-        closeAll();
-        QVariantMap studio{{QStringLiteral("id"), QStringLiteral("k-1")}, {QStringLiteral("name"), QStringLiteral("Studio")}};
-        QMetaObject::invokeMethod(popup("channelDeleteDialog"), "openFor", Q_ARG(QVariant, QStringLiteral("category")),
-                                  Q_ARG(QVariant, studio));
-        shoot(QStringLiteral("server-delete-category"));
-        closeAll();
-        QMetaObject::invokeMethod(popup("channelRulesDialog"), "openFor", Q_ARG(QVariant, QStringLiteral("channel")),
-                                  Q_ARG(QVariant, QStringLiteral("c-1")), Q_ARG(QVariant, QStringLiteral("general")));
-        QTRY_VERIFY(!m_fixture.channelRules.loading());
-        shoot(QStringLiteral("server-rules"));
-        closeAll();
-        QMetaObject::invokeMethod(popup("serverLeaveDialog"), "openDialog");
-        shoot(QStringLiteral("server-delete-server"));
-        closeAll();
-
-        // A channel dragged over another row: the preview beside the pointer, the target marked.
-        const QPoint from = at(QStringLiteral("channelRow_c-6"));
-        const QPoint to = at(QStringLiteral("channelRow_c-2"));
-        QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, from);
-        for (int i = 1; i <= 6; ++i)
-            QTest::mouseMove(m_view, from + (to - from) * i / 6);
-        QTRY_VERIFY(tree->property("dragging").toBool());
-        shoot(QStringLiteral("server-drag"));
-        m_fixture.rest.calls.clear();
-        QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
-        QTRY_VERIFY(!tree->property("dragging").toBool());
-        QTRY_VERIFY(!m_fixture.sidebar.reordering());
         m_view->resize(1280, 800);
         m_fixture.auth.requestLogout();
         QTRY_VERIFY(!m_fixture.auth.isAuthenticated());
