@@ -4,6 +4,7 @@
 // {server}, {channel} and {conversation} stand for ids of the demo state.
 #include "auth/sessions.h"
 #include "core/service.h"
+#include "demo_service.h"
 #include "fuzz_support.h"
 #include "hub/hub.h"
 #include "hub/hub_protocol.h"
@@ -15,7 +16,6 @@
 #include <QWebSocket>
 #include <cstdlib>
 #include <memory>
-#include <sodium.h>
 
 using namespace mirvane::devservice;
 
@@ -32,36 +32,19 @@ struct Fixture {
 
 Fixture *fixture = nullptr;
 
-QString firstId(Service &service, const QString &table, const std::function<bool(const QJsonObject &)> &test)
-{
-    const QList<QJsonObject> rows = service.state().table(table).where(test);
-    return rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("id")).toString();
-}
-
 void setUp()
 {
     fixture = new Fixture;
-    Options options;
-    options.port = 0;
-    options.seed = QStringLiteral("demo");
-    fixture->service = std::make_unique<Service>(options);
-    QString error;
-    if (sodium_init() < 0 || !fixture->service->start(&error))
-        qFatal("the service did not start: %s", qPrintable(error));
+    fixture->service = mirvane::fuzz::startDemoService(mirvane::fuzz::demoOptions());
     Service &service = *fixture->service;
-    const QString serverId = firstId(service, "servers", [](const QJsonObject &) { return true; });
-    const QString owner = service.state().table("servers").get(serverId).value("ownerId").toString();
-    const QString token = issueSession(service, owner).value("accessToken").toString();
+    const mirvane::fuzz::DemoIds ids = mirvane::fuzz::demoIds(service);
+    const QString token = issueSession(service, ids.owner).value("accessToken").toString();
     fixture->hubUrl = QUrl(service.baseUrl() + QStringLiteral("/hubs/chat?access_token=") + token);
     fixture->hubUrl.setScheme(QStringLiteral("ws"));
     fixture->placeholders = {
-        {"{server}", serverId.toUtf8()},
-        {"{channel}", firstId(service, "channels", [&](const QJsonObject &row) {
-             return row.value("serverId").toString() == serverId && row.value("type").toString() == "text";
-         }).toUtf8()},
-        {"{conversation}", firstId(service, "conversations", [&](const QJsonObject &row) {
-             return row.value("memberIds").toArray().contains(owner);
-         }).toUtf8()},
+        {"{server}", ids.server.toUtf8()},
+        {"{channel}", ids.textChannel.toUtf8()},
+        {"{conversation}", ids.conversation.toUtf8()},
     };
 }
 

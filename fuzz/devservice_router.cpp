@@ -7,6 +7,7 @@
 // request is signed in as the demo server's owner.
 #include "core/http_server.h"
 #include "core/service.h"
+#include "demo_service.h"
 #include "fuzz_support.h"
 
 #include <QJsonArray>
@@ -14,7 +15,6 @@
 #include <QUrl>
 #include <cstdlib>
 #include <memory>
-#include <sodium.h>
 
 using namespace mirvane::devservice;
 
@@ -35,45 +35,32 @@ struct Fixture {
 
 Fixture *fixture = nullptr;
 
-QString firstId(Service &service, const QString &table, const std::function<bool(const QJsonObject &)> &test)
-{
-    const QList<QJsonObject> rows = service.state().table(table).where(test);
-    return rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("id")).toString();
-}
-
 void setUp()
 {
     fixture = new Fixture;
-    Options options;
-    options.port = 0;
-    options.seed = QStringLiteral("demo");
-    fixture->service = std::make_unique<Service>(options);
-    QString error;
-    if (sodium_init() < 0 || !fixture->service->start(&error))
-        qFatal("the service did not start: %s", qPrintable(error));
+    const Options options = mirvane::fuzz::demoOptions();
+    fixture->service = mirvane::fuzz::startDemoService(options);
     Service &service = *fixture->service;
 
-    const QString serverId = firstId(service, "servers", [](const QJsonObject &) { return true; });
-    const QJsonObject server = service.state().table("servers").get(serverId);
-    const QString owner = server.value("ownerId").toString();
+    const mirvane::fuzz::DemoIds demo = mirvane::fuzz::demoIds(service);
+    const QString serverId = demo.server;
+    const QString owner = demo.owner;
     const auto inServer = [&](const QString &type) {
         return [serverId, type](const QJsonObject &row) {
             return row.value("serverId").toString() == serverId && (type.isEmpty() || row.value("type").toString() == type);
         };
     };
-    const QString channel = firstId(service, "channels", inServer("text"));
-    const QString other = firstId(service, "users", [&](const QJsonObject &row) { return row.value("id").toString() != owner; });
+    const QString channel = demo.textChannel;
+    const QString other = mirvane::fuzz::firstDemoId(service, "users", [&](const QJsonObject &row) { return row.value("id").toString() != owner; });
     const QList<std::pair<const char *, QString>> ids{
         {"{me}", owner},
         {"{other}", other},
         {"{server}", serverId},
         {"{channel}", channel},
-        {"{voice}", firstId(service, "channels", inServer("voice"))},
-        {"{role}", firstId(service, "roles", inServer({}))},
-        {"{message}", firstId(service, "messages", [&](const QJsonObject &row) { return row.value("channelId").toString() == channel; })},
-        {"{conversation}", firstId(service, "conversations", [&](const QJsonObject &row) {
-             return row.value("memberIds").toArray().contains(owner);
-         })},
+        {"{voice}", mirvane::fuzz::firstDemoId(service, "channels", inServer("voice"))},
+        {"{role}", mirvane::fuzz::firstDemoId(service, "roles", inServer({}))},
+        {"{message}", mirvane::fuzz::firstDemoId(service, "messages", [&](const QJsonObject &row) { return row.value("channelId").toString() == channel; })},
+        {"{conversation}", demo.conversation},
     };
     for (const auto &[name, id] : ids)
         fixture->placeholders.append({QByteArray(name), id.toUtf8()});

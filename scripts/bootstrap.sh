@@ -24,6 +24,7 @@ apt_packages=(
   dbus dbus-x11 gnome-keyring libsecret-1-0 libsecret-tools
   clang libclang-rt-14-dev llvm
   at-spi2-core python3-gi gir1.2-atspi-2.0
+  pulseaudio pulseaudio-utils
 )
 
 missing=()

@@ -2,50 +2,27 @@
 // Opus-sized stream to all others, and the one-way time a frame takes through it on loopback.
 // Prints "name: value unit" lines. Short on purpose: the machine is shared.
 import { readFileSync } from 'node:fs';
-import { startMediaServer } from '../../tests/media/support/media-server.mjs';
-import { LightParticipant } from './light-participant.mjs';
+import { withRoom, talk, listening } from './load.mjs';
+import { udpDrops } from './socket-drops.mjs';
 
 const ticksPerSecond = 100; // USER_HZ on Linux
 const warmupMs = 3000;
 const measureMs = Number(process.env.MIRVANE_BENCH_MEDIA_SECONDS ?? 6) * 1000;
 
-function cpuTicks(pid) {
+// [user, system] clock ticks of a process.
+function cpuTicksSplit(pid) {
   const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-  return Number(fields[11]) + Number(fields[12]); // utime + stime
+  return [Number(fields[11]), Number(fields[12])];
+}
+
+function cpuTicks(pid) {
+  const [user, system] = cpuTicksSplit(pid);
+  return user + system;
 }
 
 function rssMiB(pid) {
   const line = readFileSync(`/proc/${pid}/status`, 'utf8').split('\n').find((l) => l.startsWith('VmRSS:'));
   return Number(line.split(/\s+/)[1]) / 1024;
-}
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function withRoom(count, room, body) {
-  const server = await startMediaServer(['--quiet']);
-  const people = [];
-  try {
-    for (let i = 0; i < count; i++) people.push(await new LightParticipant(`p${i}`).join(server, room));
-    return await body(server, people);
-  } finally {
-    for (const p of people) await p.leave().catch(() => {});
-    await server.stop();
-  }
-}
-
-// Every participant sends a frame per 20 ms for `ms`, catching up after late timers (the
-// machine is shared) so the offered load stays at the nominal rate.
-async function talk(people, ms, timedEvery = 0) {
-  const start = performance.now();
-  let n = 0;
-  while (performance.now() - start < ms) {
-    const due = Math.floor((performance.now() - start) / 20);
-    for (let burst = 0; n < due && burst < 25; burst++) {
-      n++;
-      for (const p of people) p.sendFrame(timedEvery > 0 && n % timedEvery === 0 && burst === 0);
-    }
-    await sleep(5);
-  }
 }
 
 const median = (values) => {
@@ -54,27 +31,64 @@ const median = (values) => {
 };
 const percentile = (values, q) => [...values].sort((a, b) => a - b)[Math.floor(values.length * q)] ?? NaN;
 
-for (const count of [2, 8, 16]) {
+// MIRVANE_BENCH_MEDIA_COUNTS="8" measures only that room size (and skips the latency run
+// unless "latency" is listed too).
+const counts = (process.env.MIRVANE_BENCH_MEDIA_COUNTS ?? '2 8 16 latency').split(/[\s,]+/).filter(Boolean);
+
+// CPU of `pid` per whole second while `work` runs: returns the per-second shares (% of one
+// core), so the peak second shows beside the mean.
+async function sampleCpu(pid, work) {
+  const shares = [];
+  let ticks = cpuTicks(pid);
+  let at = performance.now();
+  const timer = setInterval(() => {
+    const nowTicks = cpuTicks(pid);
+    const now = performance.now();
+    shares.push(((nowTicks - ticks) / ticksPerSecond / ((now - at) / 1000)) * 100);
+    ticks = nowTicks;
+    at = now;
+  }, 1000);
+  try {
+    await work();
+  } finally {
+    clearInterval(timer);
+  }
+  return shares;
+}
+
+for (const count of counts.filter((c) => /^\d+$/.test(c)).map(Number)) {
   await withRoom(count, `bench-${count}`, async (server, people) => {
     await talk(people, warmupMs);
     const before = cpuTicks(server.child.pid);
+    const systemBefore = cpuTicksSplit(server.child.pid)[1];
+    const serverDropsBefore = udpDrops(server.child.pid);
+    const clientDropsBefore = udpDrops(process.pid);
     const receivedBefore = people.reduce((s, p) => s + p.received, 0);
     const sentBefore = people.reduce((s, p) => s + p.sent, 0);
     const ownBefore = process.cpuUsage();
     const started = performance.now();
-    await talk(people, measureMs);
+    const shares = await sampleCpu(server.child.pid, () => talk(people, measureMs));
     const seconds = (performance.now() - started) / 1000;
     const cpuSeconds = (cpuTicks(server.child.pid) - before) / ticksPerSecond;
     const cpu = (cpuSeconds / seconds) * 100;
+    const systemCpu = ((cpuTicksSplit(server.child.pid)[1] - systemBefore) / ticksPerSecond / seconds) * 100;
     const received = people.reduce((s, p) => s + p.received, 0) - receivedBefore;
     const expected = (people.reduce((s, p) => s + p.sent, 0) - sentBefore) * (count - 1);
     const own = process.cpuUsage(ownBefore);
     const rate = (people.reduce((s, p) => s + p.sent, 0) - sentBefore) / count / seconds;
+    console.log(`media_listening_${count}_participants: ${listening(people)} of ${count} subscriber connections up`);
     console.log(`media_send_rate_${count}_participants: ${rate.toFixed(1)} frames/s each`);
     console.log(`media_bench_clients_cpu_${count}_participants: ${(((own.user + own.system) / 1e6 / seconds) * 100).toFixed(1)} % of one core`);
     console.log(`media_cpu_${count}_participants: ${cpu.toFixed(1)} % of one core`);
+    // The kernel's share: UDP sends and receives, which no change in JavaScript removes.
+    console.log(`media_cpu_system_${count}_participants: ${systemCpu.toFixed(1)} % of one core`);
+    console.log(`media_cpu_peak_second_${count}_participants: ${Math.max(...shares).toFixed(1)} % of one core`);
     console.log(`media_rss_${count}_participants: ${rssMiB(server.child.pid).toFixed(0)} MiB`);
     console.log(`media_delivered_${count}_participants: ${((received / expected) * 100).toFixed(1)} % of frames`);
+    // Frames lost in full receive buffers: at the server (it never saw them) or at the
+    // participants (the server forwarded them; the load it carried was the full one).
+    console.log(`media_dropped_at_server_${count}_participants: ${udpDrops(server.child.pid) - serverDropsBefore} datagrams`);
+    console.log(`media_dropped_at_participants_${count}_participants: ${udpDrops(process.pid) - clientDropsBefore} datagrams of ${expected} frames`);
     // On a busy machine the server may get less CPU than it needs and drop frames; the cost
     // per delivered frame, times the nominal rate, is the load it would carry in full.
     const perFrameUs = (cpuSeconds * 1e6) / Math.max(1, received);
@@ -83,11 +97,13 @@ for (const count of [2, 8, 16]) {
   });
 }
 
-await withRoom(2, 'bench-latency', async (server, people) => {
-  await talk(people, warmupMs);
-  await talk(people, measureMs, 5);
-  const latencies = people.flatMap((p) => p.latencies);
-  console.log(`media_forward_latency_median: ${median(latencies).toFixed(2)} ms`);
-  console.log(`media_forward_latency_p95: ${percentile(latencies, 0.95).toFixed(2)} ms`);
-});
+if (counts.includes('latency')) {
+  await withRoom(2, 'bench-latency', async (server, people) => {
+    await talk(people, warmupMs);
+    await talk(people, measureMs, 5);
+    const latencies = people.flatMap((p) => p.latencies);
+    console.log(`media_forward_latency_median: ${median(latencies).toFixed(2)} ms`);
+    console.log(`media_forward_latency_p95: ${percentile(latencies, 0.95).toFixed(2)} ms`);
+  });
+}
 process.exit(0);

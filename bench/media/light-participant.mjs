@@ -21,8 +21,8 @@ export class LightParticipant {
   async join(server, room) {
     this.signal = await SignalClient.open(server, await server.token(this.identity, room));
     await this.signal.next('join');
-    this.publisher = new RTCPeerConnection({ codecs: { audio: [opus()] } });
-    this.subscriber = new RTCPeerConnection({ codecs: { audio: [opus()] } });
+    this.publisher = new RTCPeerConnection({ codecs: { audio: [opus()] }, iceServers: [] });
+    this.subscriber = new RTCPeerConnection({ codecs: { audio: [opus()] }, iceServers: [] });
     for (const [pc, target] of [[this.publisher, SignalTarget.PUBLISHER], [this.subscriber, SignalTarget.SUBSCRIBER]]) {
       pc.onIceCandidate.subscribe((c) => {
         if (c) this.signal.send('trickle', new TrickleRequest({ candidateInit: JSON.stringify(c.toJSON()), target }));

@@ -13,7 +13,9 @@
 #include "client/sidebar/channel_sidebar.h"
 #include "client/views/view_objects.h"
 #include "client/views/busy_button_accessibility.h"
+#include "client/views/user_panel_state.h"
 #include "client/views/view_records.h"
+#include "client/views/voice_session_view.h"
 #include "client/state/auth_store.h"
 #include "client/state/conversation_store.h"
 #include "client/state/friends_store.h"
@@ -27,6 +29,7 @@
 #include "client/state/unread_store.h"
 #include "client/state/voice_store.h"
 #include "client/state/workspace_store.h"
+#include "client/voice/voice_service.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -123,7 +126,43 @@ void ClientLayer::exposeToViews()
         {"ChannelRules", &s.channelRules()},
         // Records and notification entry texts in shapes the views can read; lives with the layer.
         {"ViewRecords", new ViewRecords(&s.workspace(), this)},
+        {"VoiceSession", voiceSessionView()},
+        {"UserPanelState", new UserPanelState(
+                          s.hubStatus(), s.presencePreference(),
+                          [services = QPointer<ClientServices>(m_services.get())](QString value) -> QCoro::Task<void> {
+                              if (services)
+                                  co_await services->publishPresence(value);
+                          },
+                          this)},
     });
+}
+
+// The voice session for the views; its actions go to the voice service and the page.
+VoiceSessionView *ClientLayer::voiceSessionView()
+{
+    ClientServices &s = *m_services;
+    const QPointer<ClientServices> services(&s);
+    // Each action reaches the voice service while the services exist.
+    const auto onService = [services](void (VoiceService::*action)()) {
+        return [services, action] {
+            if (services)
+                (services->voiceService().*action)();
+        };
+    };
+    VoiceSessionActions actions;
+    actions.toggleMute = onService(&VoiceService::switchMute);
+    actions.toggleDeafen = onService(&VoiceService::switchDeafen);
+    actions.leave = onService(&VoiceService::leave);
+    actions.leaveStage = [services] {
+        if (services)
+            services->workspacePage().leaveVoice();
+    };
+    actions.join = [services](const QString &channelId) {
+        if (services)
+            services->workspacePage().selectChannel(channelId);
+    };
+    return new VoiceSessionView({s.voice(), s.workspace(), *m_settings, s.conversations(), s.auth()},
+                                std::move(actions), this);
 }
 
 // The links the layer starts with: the host's, else (running without the host) the

@@ -18,6 +18,7 @@ class ClientLayerState;
 class ClientServices;
 class HostServices;
 class KeyValueStorage;
+class VoiceSessionView;
 class SessionServices;
 class SettingsStore;
 namespace i18n {
@@ -70,6 +71,7 @@ signals:
 private:
     void createServices();
     void exposeToViews();
+    VoiceSessionView *voiceSessionView();
     void loadRootView();
     void loadSession();
     void traceStages();

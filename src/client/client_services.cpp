@@ -295,26 +295,25 @@ void ClientServices::wirePresence()
 
     PresenceHooks hooks;
     hooks.preference = [this] { return m_presencePreference->preference(); };
-    hooks.applyPresence = [this](const QString &presence) {
-        PresenceTargets targets;
-        targets.isSignedIn = [this] { return m_auth->isAuthenticated(); };
-        targets.hubStatus = [this] { return m_hubStatus->status(); };
-        targets.setOwnStatus = [this](const QString &status) {
-            m_auth->updateUser(QJsonObject{{QStringLiteral("status"), status}});
-            const QString userId = ownUserId(*m_auth);
-            if (!userId.isEmpty())
-                m_workspace->updateMemberStatus(userId, status);
-        };
-        targets.showError = [this](const QString &message) { m_toasts->error(message); };
-        // The targets live in the task's frame (taken by reference there): keep a copy alive.
-        auto held = std::make_shared<PresenceTargets>(std::move(targets));
-        auto run = [](PresencePreferenceStore &store, RestTransport &rest, std::shared_ptr<PresenceTargets> targets,
-                      QString value) -> QCoro::Task<void> { co_await applyPresence(store, rest, *targets, value); };
-        run(*m_presencePreference, m_session.rest(), held, presence);
-    };
+    hooks.applyPresence = [this](const QString &presence) { publishPresence(presence); };
     m_appRoot = std::make_unique<AppRoot>(m_host, *m_auth, *m_toasts, *m_arrivals, std::move(hooks), m_runStorage);
     connect(m_presencePreference.get(), &PresencePreferenceStore::preferenceChanged, m_appRoot.get(),
             &AppRoot::syncTrayMenu);
+}
+
+QCoro::Task<void> ClientServices::publishPresence(QString presence)
+{
+    PresenceTargets targets;
+    targets.isSignedIn = [this] { return m_auth->isAuthenticated(); };
+    targets.hubStatus = [this] { return m_hubStatus->status(); };
+    targets.setOwnStatus = [this](const QString &status) {
+        m_auth->updateUser(QJsonObject{{QStringLiteral("status"), status}});
+        const QString userId = ownUserId(*m_auth);
+        if (!userId.isEmpty())
+            m_workspace->updateMemberStatus(userId, status);
+    };
+    targets.showError = [this](const QString &message) { m_toasts->error(message); };
+    co_await applyPresence(*m_presencePreference, m_session.rest(), targets, presence);
 }
 
 void ClientServices::wireArrivals()

@@ -98,6 +98,9 @@ public:
     VoiceActions &voiceActions() const { return *m_voiceActions; }
     VoiceService &voiceService() const { return *m_voiceService; }
 
+    // Stores the presence and publishes it (the tray's and the user panel's choice).
+    QCoro::Task<void> publishPresence(QString presence);
+
 signals:
     // One line per step of the way in, for diagnostics: "signed-in", "signed-out",
     // "workspace-loading", "workspace-hub", "workspace-ready", "server-loaded".

@@ -1,4 +1,5 @@
 import { startsKeyframe } from './keyframes.mjs';
+import { DirectRtpSender } from './direct-rtp-sender.mjs';
 
 const keyframeRequestGapMs = 300;
 
@@ -13,7 +14,7 @@ export class PublishedTrack {
     this.receiver = null;
     this.mediaSsrc = 0;
     this.unsubscribe = null;
-    this.downstreams = new Map(); // subscriber participant sid -> { sender, waitingForKeyframe, paused }
+    this.downstreams = new Map(); // subscriber participant sid -> { sender, direct, waitingForKeyframe, paused }
     this.lastKeyframeRequest = 0;
     // Window counters, read and reset by the room's timers.
     this.levelSum = 0;
@@ -69,7 +70,7 @@ export class PublishedTrack {
         }
         down.waitingForKeyframe = false;
       }
-      down.sender.sendRtp(rtp).catch(() => {});
+      down.direct.send(rtp);
     }
   }
 
@@ -86,7 +87,7 @@ export class PublishedTrack {
   }
 
   addDownstream(subscriberSid, sender) {
-    const down = { sender, waitingForKeyframe: this.kind === 'video', paused: false };
+    const down = { sender, direct: new DirectRtpSender(sender), waitingForKeyframe: this.kind === 'video', paused: false };
     this.downstreams.set(subscriberSid, down);
     const off = sender.onPictureLossIndication.subscribe(() => this.requestKeyframe(Date.now()));
     down.dispose = () => off.unSubscribe();

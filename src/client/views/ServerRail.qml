@@ -148,7 +148,7 @@ Rectangle {
         onClicked: rail.addServerRequested()
     }
 
-    UserPanelPlaceholder {
+    UserPanel {
         id: userArea
         objectName: "userPanel"
         anchors { right: parent.right; rightMargin: Theme.spacing.md; verticalCenter: parent.verticalCenter }

@@ -86,7 +86,7 @@ Item {
                 height: grid.mode === "medium" ? grid.height - grid.sidebarHeight - grid.gap : grid.height
                 sourceComponent: !page.serverWorkspace ? conversationPlaceholder
                                  : page.centreView === "empty" ? emptyWorkspace
-                                 : page.centreView === "voiceStage" ? voiceStagePlaceholder
+                                 : page.centreView === "voiceStage" ? voiceStage
                                  : page.centreView === "chat" ? chatPlaceholder
                                  : waitingPanel
             }
@@ -208,14 +208,8 @@ Item {
         }
     }
     Component {
-        id: voiceStagePlaceholder
-        RegionPlaceholder {
-            objectName: "voiceStagePlaceholder"
-            iconName: "mic"
-            kicker: I18n.tr.t("voice.view.kicker")
-            title: ViewRecords.activeChannel ? (ViewRecords.activeChannel.name || "") : ""
-            body: I18n.tr.t("voice.view.emptyIdle")
-        }
+        id: voiceStage
+        VoiceStage { objectName: "voiceStage" }
     }
     Component {
         id: inboxPlaceholder

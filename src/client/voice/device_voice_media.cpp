@@ -2,6 +2,11 @@
 
 #include "client/state/settings_store.h"
 #include "client/voice/audio/denoise_state.h"
+#include "client/voice/audio/remote_audio_mixer.h"
+#include "client/voice/audio_playback.h"
+#include "client/voice/ffi/ffi_echo_canceller.h"
+#include "client/voice/ffi/ffi_library.h"
+#include "client/voice/ffi/ffi_room.h"
 #include "client/voice/microphone_capture.h"
 #include "client/voice/voice_sounds.h"
 
@@ -12,13 +17,11 @@ namespace mirvane {
 
 namespace {
 
-// A room for builds without the media library: every join ends at the connect step.
+// A room when the media library cannot be loaded: every join ends at the connect step.
 class OfflineMediaRoom final : public MediaRoom {
 public:
-    QCoro::Task<QString> connectTo(QString, QString) override
-    {
-        co_return QStringLiteral("the media connection is not available in this build");
-    }
+    explicit OfflineMediaRoom(QString reason) : m_reason(std::move(reason)) {}
+    QCoro::Task<QString> connectTo(QString, QString) override { co_return m_reason; }
     void disconnectFrom() override {}
     RoomParticipant localParticipant() const override { return {}; }
     QList<RoomParticipant> remoteParticipants() const override { return {}; }
@@ -29,6 +32,9 @@ public:
     void attachAudio(const QString &, TrackSource) override {}
     void detachAudio(const QString &, TrackSource) override {}
     void setVolume(const QString &, TrackSource, double) override {}
+
+private:
+    QString m_reason;
 };
 
 QAudioDevice inputDevice(const QString &deviceId)
@@ -42,31 +48,94 @@ QAudioDevice inputDevice(const QString &deviceId)
     return QMediaDevices::defaultAudioInput();
 }
 
+QAudioDevice outputDevice(const QString &deviceId)
+{
+    if (!deviceId.isEmpty()) {
+        for (const QAudioDevice &device : QMediaDevices::audioOutputs()) {
+            if (QString::fromUtf8(device.id()) == deviceId)
+                return device;
+        }
+    }
+    return QMediaDevices::defaultAudioOutput();
+}
+
 } // namespace
 
 DeviceVoiceMedia::DeviceVoiceMedia(SettingsStore &settings)
-    : m_settings(settings), m_sounds(std::make_unique<VoiceSounds>()),
+    : m_settings(settings), m_mixer(std::make_unique<RemoteAudioMixer>()),
+      m_playback(std::make_unique<AudioPlayback>(*m_mixer)), m_sounds(std::make_unique<VoiceSounds>()),
       m_gain(std::make_shared<std::atomic<float>>(1.0f))
 {
-    // Input gain 0..200 % is applied to every captured block before the pipeline.
+    // Input gain 0..200 % is applied to every captured block before the pipeline; the
+    // output volume 0..100 % to the remote mix.
     const auto applyGain = [this] { m_gain->store(float(m_settings.inputGain() / 100.0)); };
+    const auto applyVolume = [this] { m_mixer->setOutputVolume(float(m_settings.outputVolume() / 100.0)); };
     applyGain();
-    QObject::connect(&m_settings, &SettingsStore::inputGainChanged, m_sounds.get(), applyGain);
+    applyVolume();
+    QObject *context = m_sounds.get();
+    QObject::connect(&m_settings, &SettingsStore::inputGainChanged, context, applyGain);
+    QObject::connect(&m_settings, &SettingsStore::outputVolumeChanged, context, applyVolume);
+    QObject::connect(&m_settings, &SettingsStore::outputDeviceIdChanged, context, [this] { followOutputDevice(); });
+    QObject::connect(&m_settings, &SettingsStore::micDeviceIdChanged, context, [this] { followInputDevice(); });
+    // A device plugged in or out: the default may have moved, or the chosen one come back.
+    auto *devices = new QMediaDevices(context);
+    QObject::connect(devices, &QMediaDevices::audioOutputsChanged, context, [this] { followOutputDevice(); });
+    QObject::connect(devices, &QMediaDevices::audioInputsChanged, context, [this] { followInputDevice(); });
 }
 
 DeviceVoiceMedia::~DeviceVoiceMedia() = default;
 
-std::unique_ptr<MediaRoom> DeviceVoiceMedia::createRoom() { return std::make_unique<OfflineMediaRoom>(); }
+std::unique_ptr<MediaRoom> DeviceVoiceMedia::createRoom()
+{
+    QString error;
+    std::unique_ptr<MediaRoom> room = createFfiRoom(*m_mixer, &error);
+    if (!room)
+        return std::make_unique<OfflineMediaRoom>(QStringLiteral("the media connection is not available: %1").arg(error));
+    if (!m_echo) {
+        QString echoError;
+        if (FfiLibrary *library = FfiLibrary::instance())
+            m_echo = FfiEchoCanceller::create(*library, &echoError);
+        if (!m_echo)
+            qWarning().noquote() << "[voice] echo cancellation unavailable:" << echoError;
+        m_playback->setEchoCanceller(m_echo);
+    }
+    // Remote audio plays while a room exists.
+    if (m_rooms++ == 0)
+        m_playback->start(outputDevice(m_settings.outputDeviceId()));
+    QObject::connect(room.get(), &QObject::destroyed, m_sounds.get(), [this] {
+        if (--m_rooms == 0)
+            m_playback->stop();
+    });
+    return room;
+}
+
+void DeviceVoiceMedia::followOutputDevice()
+{
+    if (m_rooms > 0)
+        m_playback->start(outputDevice(m_settings.outputDeviceId()));
+}
+
+void DeviceVoiceMedia::followInputDevice()
+{
+    const std::shared_ptr<MicrophoneCapture> capture = m_capture.lock();
+    if (!capture || capture->stopped())
+        return;
+    const QString error = capture->switchDevice(inputDevice(m_settings.micDeviceId()));
+    if (!error.isEmpty())
+        qWarning().noquote() << "[voice] the microphone stays on its device:" << error;
+}
 
 QCoro::Task<LocalAudioTrackPtr> DeviceVoiceMedia::createMicrophoneTrack(QString deviceId, QString *error)
 {
     auto capture = std::make_shared<MicrophoneCapture>(inputDevice(deviceId), m_gain);
+    capture->setEchoCanceller(m_echo);
     const QString failure = capture->start();
     if (!failure.isEmpty()) {
         if (error)
             *error = failure;
         co_return LocalAudioTrackPtr{};
     }
+    m_capture = capture;
     co_return std::make_shared<MicrophoneTrack>(capture);
 }
 

@@ -5,12 +5,17 @@
 
 namespace mirvane {
 
+class AudioPlayback;
+class EchoCanceller;
+class MicrophoneCapture;
+class RemoteAudioMixer;
 class SettingsStore;
 class VoiceSounds;
 
-// The voice media of the running program: the audio devices, the noise-suppression
-// chain and the session sounds. Rooms come from the media library once it is part of
-// the build; until then a join reports that the media connection is unavailable.
+// The voice media of the running program: rooms on the media library, the audio devices
+// (microphone, playback of the remote mix, both following the chosen devices), echo
+// cancellation, the noise-suppression chain and the session sounds. Without the media
+// library a join reports why the media connection is unavailable.
 class DeviceVoiceMedia final : public VoiceMedia {
 public:
     explicit DeviceVoiceMedia(SettingsStore &settings);
@@ -23,7 +28,15 @@ public:
     void play(Sound sound) override;
 
 private:
+    void followOutputDevice();
+    void followInputDevice();
+
     SettingsStore &m_settings;
+    std::unique_ptr<RemoteAudioMixer> m_mixer;
+    std::unique_ptr<AudioPlayback> m_playback;
+    std::shared_ptr<EchoCanceller> m_echo;
+    std::weak_ptr<MicrophoneCapture> m_capture; // the session's microphone, while it lives
+    int m_rooms = 0;
     std::unique_ptr<VoiceSounds> m_sounds;
     std::shared_ptr<std::atomic<float>> m_gain;
     LocalAudioTrackPtr m_chain;

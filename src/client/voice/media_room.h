@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -43,11 +44,21 @@ struct RoomParticipant {
     }
 };
 
+// Where a local track's audio goes once published: mono 48 kHz blocks in -1..1, handed
+// over on the capture thread (the receiver never waits on the client thread).
+class AudioBlockSink {
+public:
+    virtual ~AudioBlockSink() = default;
+    virtual void push(const float *samples, std::size_t count) = 0;
+};
+
 // Audio the client produces for the room: the captured microphone or the
 // noise-suppressed copy of it.
 class LocalAudioTrack {
 public:
     virtual ~LocalAudioTrack() = default;
+    // Sends the track's audio to `sink` from now on (null: nowhere).
+    virtual void feed(std::shared_ptr<AudioBlockSink> sink) { (void)sink; }
     virtual void stop() = 0;
     virtual bool ended() const = 0;
     // RMS of the latest 512 captured samples (-1..1 range); 0 when none.

@@ -267,10 +267,14 @@ void VoiceService::startSpeakingMonitor()
         return true;
     };
     hooks.speaking = [this, me](bool speaking) {
+        // The update replaces the list being read: decide first, then write once.
+        bool changes = false;
         for (const QJsonObject &entry : m.voice.participants()) {
             if (json::text(entry, u"userId") == me && json::boolean(entry, u"isSpeaking") != speaking)
-                m.voice.updateParticipant(me, QJsonObject{{QStringLiteral("isSpeaking"), speaking}});
+                changes = true;
         }
+        if (changes)
+            m.voice.updateParticipant(me, QJsonObject{{QStringLiteral("isSpeaking"), speaking}});
     };
     m_speakingMonitor = new SpeakingMonitor(std::move(hooks), this);
 }

@@ -3,7 +3,8 @@
 AT-SPI on a virtual display. Every named node has a role, every push button offers Press,
 and pressing does what a click does: "Create an account" switches the sign-in mode, and,
 signed in by a handoff link against the development service, a server button and a channel
-row take the selection.
+row take the selection, the user panel's presence menu applies a presence, and a voice
+channel's row opens its stage with the join button.
 
 Run inside a display and a D-Bus session with an unlocked keyring (tests/support/with-xvfb.sh
 and with-keyring.sh); MIRVANE_BUILD_DIR names the build folder."""
@@ -219,6 +220,32 @@ class AccessibilityTree(unittest.TestCase):
             press(row)
             self.assertTrue(wait_for(lambda: is_selected(row), timeout=10), "pressing a channel row did not select it")
             self.assertEqual([r.get_name() for r in rows if is_selected(r)], [row.get_name()])
+
+            # The user panel: the presence button opens its menu, and choosing an item
+            # applies it (the button then reads the new presence).
+            presence = wait_for(lambda: self.find(app, "push button", "Online"), timeout=10)
+            self.assertIsNotNone(presence, "no presence button reading Online")
+            press(presence)
+            away = wait_for(lambda: self.find(app, "menu item", "Dışarıda"), timeout=5)
+            self.assertIsNotNone(away, "the presence menu did not open")
+            self.check_roles_and_actions(app)
+            press(away)
+            self.assertTrue(wait_for(lambda: self.find(app, "push button", "Away"), timeout=10),
+                            "choosing a presence did not apply it")
+            self.assertIsNotNone(self.find(app, "push button", "Çıkış yap"), "no sign-out button")
+
+            # A voice channel's row opens its stage (selecting it tries to join; without a
+            # media server that fails and the stage offers the join button again).
+            def join_button():
+                return self.find(app, "push button", "Join channel")
+            for candidate in rows:
+                press(candidate)
+                if wait_for(join_button, timeout=4):
+                    break
+            self.assertIsNotNone(wait_for(join_button, timeout=10), "no channel row opened a voice stage")
+            self.assertIsNotNone(self.find(app, "label", "Gaming") or self.find(app, "label", "General")
+                                 or self.find(app, "label", "Standup"), "the stage shows no channel name")
+            self.check_roles_and_actions(app)
 
             # A category header collapses its channels through press, and opens them again.
             def category():

@@ -1,6 +1,7 @@
 // Shows the application root in each state the screenshots cover (sign-in in both modes,
 // the agreements and a document, toasts, the connection banner, the workspace page with
-// the demo-like seed and with the notification centre open) in English and Turkish, and
+// the demo-like seed and with the notification centre open, the voice stage and the user
+// panel in each state) in English and Turkish, and
 // fails on QML warnings, on text that is a raw translation key, on elided text and on text
 // that may be drawn as markup (everything shown is plain text). With
 // MIRVANE_SHOTS_DIR set it saves <state>-<language>.png there.
@@ -191,6 +192,30 @@ private slots:
         shoot(QStringLiteral("notifications"));
         m_fixture.page.notificationCentreOpen = false;
         emit m_fixture.page.notificationCentreOpenChanged();
+
+        // The voice stage: waiting to be joined, then full of people with oneself muted and
+        // deafened, then connecting and with the media connection lost.
+        m_fixture.setLatency(64);
+        m_fixture.workspace.setActiveChannel(QStringLiteral("c-3"));
+        shoot(QStringLiteral("voice-stage-idle"));
+        m_fixture.seedVoiceStage(QStringLiteral("good"));
+        shoot(QStringLiteral("voice-stage"));
+        m_fixture.hubStatus.setLatency(180);
+        m_fixture.voice.setConnectionQuality(QStringLiteral("lost"));
+        shoot(QStringLiteral("voice-stage-lost"));
+        m_fixture.voice.setConnecting(true);
+        m_fixture.voice.setParticipants({});
+        shoot(QStringLiteral("voice-connecting"));
+        m_fixture.resetVoice();
+        m_fixture.holdPresence = true;
+        m_fixture.userPanel.choosePresence(QStringLiteral("dnd"));
+        shoot(QStringLiteral("user-panel-saving"));
+        m_fixture.releasePresence();
+        m_fixture.holdPresence = false;
+        QTRY_VERIFY(!m_fixture.userPanel.presenceSaving());
+        shoot(QStringLiteral("user-panel-dnd"));
+        m_fixture.presence.setPreference(QStringLiteral("online"));
+        m_fixture.workspace.setActiveChannel(QStringLiteral("c-1"));
 
         m_fixture.seedWorkspace(false);
         shoot(QStringLiteral("workspace-empty"));

@@ -31,6 +31,7 @@
 #include "client/state/unread_store.h"
 #include "client/state/voice_store.h"
 #include "client/state/workspace_store.h"
+#include "client/views/user_panel_state.h"
 #include "client/views/view_objects.h"
 #include "client/views/view_records.h"
 #include "server_structure_seed.h"
@@ -38,6 +39,12 @@
 #include "client/sidebar/channel_sidebar.h"
 
 #include <QCoroTimer>
+#include "client/views/voice_session_view.h"
+#include "client/voice/voice_service.h"
+#include "client/api/recording_transport.h"
+#include "client/voice/scripted_room.h"
+
+#include <QCoroSignal>
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -238,6 +245,8 @@ inline QJsonObject record(std::initializer_list<QPair<QString, QJsonValue>> memb
 // Every object the views see, set on an engine's root context.
 class ViewFixture : public QObject {
     Q_OBJECT
+    // While set, a presence choice stays "being saved" until releasePresence().
+    Q_PROPERTY(bool holdPresence MEMBER holdPresence NOTIFY holdPresenceChanged)
 public:
     MemoryKeyValueStorage secrets;
     MemoryKeyValueStorage storage;
@@ -280,14 +289,46 @@ public:
     ChannelRules channelRules{ChannelRulesDependencies{rest, workspace, toasts, [](QString) -> QCoro::Task<void> {
                                                            co_return;
                                                        }}};
+    // The voice session on a scripted room: joins of c-3 answer with Ann in the room.
+    testing::RecordingTransport voiceRest;
+    testing::ScriptedMedia voiceMedia;
+    VoiceService voiceService{VoiceServiceDependencies{
+        voiceRest, voice, workspace, settings, toasts, perRun, voiceMedia, [this] { return auth.user(); }}};
+    VoiceSessionView voiceSession{{voice, workspace, settings, conversations, auth}, voiceSessionActions()};
+    bool holdPresence = false;
+    QStringList presenceChoices;
+    UserPanelState userPanel{hubStatus, presence, [this](QString value) -> QCoro::Task<void> {
+                                 presenceChoices << value;
+                                 if (holdPresence)
+                                     co_await qCoro(this, &ViewFixture::presenceReleased);
+                                 presence.setPreference(value);
+                             }};
 
     ViewFixture()
     {
         i18n::useSettingsStore(&settings);
         settings.setLocalePreference(QStringLiteral("en"));
         clientLayer.setSessionReady(true);
+        voiceMedia.localIdentity = QStringLiteral("u-mira");
+        RoomParticipant ann = testing::ScriptedRoom::remote(QStringLiteral("u-ann"));
+        ann.name = QStringLiteral("Ann");
+        voiceMedia.remotesAtJoin = {ann};
+        voiceRest.replies.insert(
+            QStringLiteral("/channels/c-3/voice/join"),
+            ApiReply::success(QJsonObject{
+                {QStringLiteral("url"), QStringLiteral("wss://media.test")},
+                {QStringLiteral("token"), QStringLiteral("tok")},
+                {QStringLiteral("participants"),
+                 QJsonArray{QJsonObject{{QStringLiteral("userId"), QStringLiteral("u-ann")},
+                                        {QStringLiteral("displayName"), QStringLiteral("Ann")}}}}}));
     }
     ~ViewFixture() override { i18n::useSettingsStore(nullptr); }
+
+signals:
+    void presenceReleased();
+    void holdPresenceChanged();
+
+public:
 
     // Hands the objects to engine's views as the client layer does; the seeding helpers go
     // to the test files as the context property "Fixture".
@@ -314,8 +355,96 @@ public:
             {"ViewRecords", &records},
             {"ChannelSidebar", &sidebar},
             {"ChannelRules", &channelRules},
+            {"VoiceSession", &voiceSession},
+            {"UserPanelState", &userPanel},
         });
         engine.rootContext()->setContextProperty(QStringLiteral("Fixture"), this);
+    }
+
+    // What the voice stage and the user panel ask: recorded, then done as the client does.
+    VoiceSessionActions voiceSessionActions()
+    {
+        VoiceSessionActions actions;
+        actions.toggleMute = [this] { voiceService.switchMute(); };
+        actions.toggleDeafen = [this] { voiceService.switchDeafen(); };
+        actions.leave = [this] { voiceService.leave(); };
+        actions.leaveStage = [this] {
+            page.calls << QStringLiteral("leaveStage");
+            workspace.setActiveChannel(workspace.activeTextChannelId().isEmpty() ? QStringLiteral("c-1")
+                                                                                 : workspace.activeTextChannelId());
+            voiceService.leave();
+        };
+        actions.join = [this](const QString &channelId) {
+            page.selectChannel(channelId);
+            voiceService.joinVoiceChannel(channelId);
+        };
+        return actions;
+    }
+
+    Q_INVOKABLE void releasePresence() { emit presenceReleased(); }
+    Q_INVOKABLE QStringList presenceCalls() const { return presenceChoices; }
+    // The voice session's service calls, "METHOD /path".
+    Q_INVOKABLE QStringList voiceCalls() const
+    {
+        QStringList out;
+        for (const ApiRequest &request : voiceRest.requests)
+            out << QString::fromLatin1(request.method) + u' ' + request.path;
+        return out;
+    }
+    // Room events of the scripted room.
+    Q_INVOKABLE void roomJoin(const QString &userId, const QString &name)
+    {
+        RoomParticipant participant = testing::ScriptedRoom::remote(userId);
+        participant.name = name;
+        if (voiceMedia.room)
+            voiceMedia.room->join(participant);
+    }
+    Q_INVOKABLE void roomSpeakers(const QStringList &userIds)
+    {
+        if (voiceMedia.room)
+            emit voiceMedia.room->activeSpeakersChanged(userIds);
+    }
+    Q_INVOKABLE void roomQuality(const QString &quality)
+    {
+        if (voiceMedia.room)
+            emit voiceMedia.room->connectionQualityChanged(QStringLiteral("u-mira"), quality);
+    }
+    Q_INVOKABLE void muteLocally(const QString &userId, bool muted)
+    {
+        settings.setMemberLocallyMuted(QStringLiteral("s-1"), userId, muted);
+    }
+    Q_INVOKABLE void setLatency(const QVariant &ms)
+    {
+        hubStatus.setLatency(ms.isValid() && !ms.isNull() ? std::optional<int>(ms.toInt()) : std::nullopt);
+    }
+    // Leaves any session at once (no service call): a clean stage for the next test.
+    Q_INVOKABLE void resetVoice()
+    {
+        voiceService.leave();
+        voice.resetConnection();
+        settings.setMemberLocallyMuted(QStringLiteral("s-1"), QStringLiteral("u-ann"), false);
+    }
+    // A stage full of people for the screenshots, set straight in the voice store: Mira
+    // (oneself, deafened), Ann speaking, Deniz muted, Kaan speaking but muted for me, Selin.
+    Q_INVOKABLE void seedVoiceStage(const QString &quality)
+    {
+        voice.setActiveChannel(QStringLiteral("c-3"));
+        auto person = [](const char *id, const char *name, bool muted, bool speaking) {
+            return QJsonObject{{QStringLiteral("userId"), QString::fromLatin1(id)},
+                               {QStringLiteral("displayName"), QString::fromUtf8(name)},
+                               {QStringLiteral("avatarUrl"), QJsonValue::Null},
+                               {QStringLiteral("isMuted"), muted},
+                               {QStringLiteral("isSpeaking"), speaking},
+                               {QStringLiteral("isScreenSharing"), false}};
+        };
+        voice.setParticipants({person("u-mira", "Mira Kaya", true, false), person("u-ann", "Ann Ersoy", false, true),
+                               person("u-deniz", "Deniz Yıldız", true, false), person("u-kaan", "Kaan", false, true),
+                               person("u-selin", "Selin Aksoy", false, false)});
+        settings.setMemberLocallyMuted(QStringLiteral("s-1"), QStringLiteral("u-kaan"), true);
+        voice.setMuted(true);
+        voice.setDeafened(true);
+        voice.setConnecting(false);
+        voice.setConnectionQuality(quality);
     }
 
     Q_INVOKABLE QStringList calls() const { return rest.calls; }

@@ -16,6 +16,8 @@ Item {
     property string presenceLabel
     // Colour around the presence dot: whatever the avatar sits on.
     property color ringColor: Theme.surface
+    // Background behind the letter; a stable pick from the theme's palette unless given.
+    property color fill: Theme.avatarColor(userId !== "" ? userId : name)
 
     readonly property bool showingImage: image.status === Image.Ready
     readonly property string initials: {
@@ -36,7 +38,7 @@ Item {
         id: disc
         anchors.fill: parent
         radius: width / 2
-        color: Theme.avatarColor(avatar.userId !== "" ? avatar.userId : avatar.name)
+        color: avatar.fill
         visible: !avatar.showingImage
 
         MvText {

@@ -21,7 +21,9 @@
 #include "client/state/unread_store.h"
 #include "client/state/voice_store.h"
 #include "client/state/workspace_store.h"
+#include "client/views/user_panel_state.h"
 #include "client/views/view_records.h"
+#include "client/views/voice_session_view.h"
 #include "client/state/record_list_model.h"
 #include "client/views/view_objects.h"
 
@@ -266,6 +268,27 @@ public:
     static mirvane::ChannelRules *create(QQmlEngine *engine, QJSEngine *)
     {
         return ViewObjects::take<mirvane::ChannelRules>(engine, "ChannelRules");
+struct VoiceSessionSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::VoiceSessionView)
+    QML_NAMED_ELEMENT(VoiceSession)
+    QML_SINGLETON
+public:
+    static mirvane::VoiceSessionView *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::VoiceSessionView>(engine, "VoiceSession");
+    }
+};
+
+struct UserPanelSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::UserPanelState)
+    QML_NAMED_ELEMENT(UserPanelState)
+    QML_SINGLETON
+public:
+    static mirvane::UserPanelState *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::UserPanelState>(engine, "UserPanelState");
     }
 };
 

@@ -1,0 +1,102 @@
+#pragma once
+#include "client/voice/ffi/ffi_event.h"
+#include "client/voice/media_room.h"
+
+#include <QHash>
+#include <QMap>
+#include <QPair>
+#include <cstdint>
+#include <memory>
+
+namespace mirvane {
+
+class FfiAudioPublisher;
+class FfiLibrary;
+class RemoteAudioMixer;
+
+// A media room on the media library (LiveKit's C FFI). Everything runs on the client
+// thread: requests go out from here, events come back here (queued from the library's
+// threads), except remote audio frames, which go into the mixer on the library's threads.
+// Every handle the library hands over is kept only while needed and dropped after.
+class FfiRoom final : public MediaRoom {
+    Q_OBJECT
+public:
+    // `mixer` plays the attached remote audio and outlives the room.
+    FfiRoom(FfiLibrary &library, RemoteAudioMixer &mixer, QObject *parent = nullptr);
+    ~FfiRoom() override;
+
+    QCoro::Task<QString> connectTo(QString url, QString token) override;
+    void disconnectFrom() override;
+
+    RoomParticipant localParticipant() const override;
+    QList<RoomParticipant> remoteParticipants() const override;
+
+    QCoro::Task<QString> publishMicrophone(LocalAudioTrackPtr track) override;
+    QCoro::Task<QString> replaceMicrophone(LocalAudioTrackPtr track) override;
+    QCoro::Task<QString> setMicrophoneEnabled(bool enabled) override;
+    void unpublishMicrophone() override;
+
+    void attachAudio(const QString &identity, TrackSource source) override;
+    void detachAudio(const QString &identity, TrackSource source) override;
+    void setVolume(const QString &identity, TrackSource source, double volume) override;
+
+    // Frames the published microphone has handed to the library (0 when none).
+    std::uint64_t microphoneFramesSent() const;
+
+private:
+    struct Publication {
+        QString sid;
+        TrackSource source = TrackSource::Unknown;
+        bool isAudio = false;
+        bool muted = false;
+        bool subscribed = false;
+        std::uint64_t trackHandle = 0;  // subscribed remote track (owned)
+        std::uint64_t streamHandle = 0; // its audio stream while attached (owned)
+        int slot = -1;                  // mixer slot while attached
+    };
+    struct Participant {
+        QString identity;
+        QString name;
+        QString quality;
+        bool speaking = false;
+        QMap<QString, Publication> publications; // by sid
+    };
+    using AudioKey = QPair<QString, int>; // identity, TrackSource
+
+    void onEvent(const FfiEvent &event);
+    void onRoomEvent(FfiEvent event);
+    void addParticipant(const FfiParticipant &participant);
+    RoomParticipant view(const Participant &participant, bool local) const;
+    Participant *find(const QString &identity);
+    Publication *findPublication(const QString &identity, const QString &sid, Participant **owner = nullptr);
+    void openStream(const QString &identity, Publication &publication);
+    void closeStream(Publication &publication);
+    void releaseTrack(Publication &publication);
+    void releaseAll();
+    void releaseMicrophone();
+    void dropRest(const FfiEvent &event);
+
+    FfiLibrary &m_library;
+    RemoteAudioMixer &m_mixer;
+    bool m_connecting = false;
+    std::uint64_t m_roomHandle = 0;
+    std::uint64_t m_localHandle = 0;
+    Participant m_local;
+    QMap<QString, Participant> m_remotes; // by identity, in join order of identities
+    QHash<AudioKey, double> m_volumes;
+    QHash<AudioKey, bool> m_attached;
+
+    // The microphone publication: one audio source fed by whichever local track is current.
+    std::uint64_t m_sourceHandle = 0;
+    std::uint64_t m_micTrackHandle = 0;
+    QString m_micSid;
+    bool m_micEnabled = false;
+    LocalAudioTrackPtr m_micTrack;
+    std::shared_ptr<FfiAudioPublisher> m_publisher;
+};
+
+// The media room of the running program, or an error text when the media library is
+// not available (then no room can be made).
+std::unique_ptr<MediaRoom> createFfiRoom(RemoteAudioMixer &mixer, QString *error);
+
+} // namespace mirvane
