@@ -268,6 +268,9 @@ public:
     static mirvane::ChannelRules *create(QQmlEngine *engine, QJSEngine *)
     {
         return ViewObjects::take<mirvane::ChannelRules>(engine, "ChannelRules");
+    }
+};
+
 struct VoiceSessionSingleton {
     Q_GADGET
     QML_FOREIGN(mirvane::VoiceSessionView)
