@@ -16,6 +16,8 @@
 #include "client/i18n/localization_context.h"
 #include "client/session/key_value_storage.h"
 #include "client/session/session_services.h"
+#include "client/sidebar/channel_rules.h"
+#include "client/sidebar/channel_sidebar.h"
 #include "client/views/view_objects.h"
 #include "client/views/busy_button_accessibility.h"
 #include "client/views/user_panel_state.h"
@@ -134,6 +136,8 @@ void ClientLayer::exposeToViews()
         {"EmojiPicker", &s.emojiPicker()},
         {"LinkRequests", &s.linkRequests()},
         {"ExternalLinks", &s.externalLinks()},
+        {"ChannelSidebar", &s.channelSidebar()},
+        {"ChannelRules", &s.channelRules()},
         // Records and notification entry texts in shapes the views can read; lives with the layer.
         {"ViewRecords", new ViewRecords(&s.workspace(), this)},
         {"VoiceSession", voiceSessionView()},

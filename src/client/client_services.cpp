@@ -19,6 +19,8 @@
 #include "client/notifications/desktop_notifier.h"
 #include "client/realtime/hub_service.h"
 #include "client/session/session_services.h"
+#include "client/sidebar/channel_rules.h"
+#include "client/sidebar/channel_sidebar.h"
 #include "client/state/apply_presence.h"
 #include "client/state/auth_store.h"
 #include "client/state/channel_message_store.h"
@@ -126,6 +128,35 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
                 hub->leaveChannel(channelId);
         }});
 
+    m_channelSidebar = std::make_unique<ChannelSidebar>(ChannelSidebarDependencies{
+        rest, *m_workspace, *m_unread, *m_notifications, *m_voice, setup.settings ? *setup.settings : *m_ownSettings,
+        *m_friends, *m_auth, *m_toasts, *m_navigation, *m_voiceActions,
+        [hub](const QString &serverId) {
+            if (hub)
+                hub->leaveServer(serverId);
+        },
+        [page = QPointer<WorkspacePage>(m_page.get())](QString serverId) -> QCoro::Task<void> {
+            if (page)
+                co_await page->reloadServer(serverId);
+        },
+        [page = QPointer<WorkspacePage>(m_page.get())](QString serverId, QString userId) -> QCoro::Task<bool> {
+            if (!page)
+                co_return false;
+            co_return co_await page->sendServerInvite(serverId, userId);
+        },
+        [page = QPointer<WorkspacePage>(m_page.get())](QString userId, bool blocked) -> QCoro::Task<bool> {
+            if (!page)
+                co_return false;
+            co_return co_await page->setBlocked(userId, blocked);
+        }});
+
+    m_channelRules = std::make_unique<ChannelRules>(ChannelRulesDependencies{
+        rest, *m_workspace, *m_toasts,
+        [page = QPointer<WorkspacePage>(m_page.get())](QString serverId) -> QCoro::Task<void> {
+            if (page)
+                co_await page->reloadServer(serverId);
+        }});
+
     wireSignOut();
     wirePresence();
     wireArrivals();
@@ -140,6 +171,8 @@ ClientServices::~ClientServices()
     // The root and the page hold references into everything below them.
     m_appRoot.reset();
     m_channelMessageList.reset();
+    m_channelSidebar.reset();
+    m_channelRules.reset();
     m_hubControl.reset();
     m_page.reset();
 }

@@ -32,6 +32,8 @@ class NotificationStore;
 class PresencePreferenceStore;
 class SessionServices;
 class SettingsStore;
+class ChannelRules;
+class ChannelSidebar;
 class VoiceMedia;
 class VoiceService;
 class SignInForm;
@@ -93,6 +95,10 @@ public:
     ReactionDetails &reactionDetails() const { return *m_reactionDetails; }
     EmojiPickerModel &emojiPicker() const { return *m_emojiPicker; }
     ExternalLinkOpener &externalLinks() const { return *m_externalLinks; }
+    // The open server's channel sidebar.
+    ChannelSidebar &channelSidebar() const { return *m_channelSidebar; }
+    // The permission rules dialog of one channel or category.
+    ChannelRules &channelRules() const { return *m_channelRules; }
 
     // The voice operations other parts call, and the voice session behind them.
     VoiceActions &voiceActions() const { return *m_voiceActions; }
@@ -152,6 +158,8 @@ private:
     std::unique_ptr<EmojiPickerModel> m_emojiPicker;
     std::unique_ptr<ExternalLinkOpener> m_externalLinks;
     std::unique_ptr<ChannelMessageList> m_channelMessageList;
+    std::unique_ptr<ChannelSidebar> m_channelSidebar;
+    std::unique_ptr<ChannelRules> m_channelRules;
     std::unique_ptr<AppRoot> m_appRoot;
     std::function<void()> m_unregisterActivation;
     bool m_started = false;

@@ -33,33 +33,57 @@ Item {
 
         readonly property int sideWidth: Math.max(220, Math.min(300, width * 0.22))
 
-        Item {
+        // The server view's regions follow the window width: three columns above 1200 px;
+        // up to 1200 px the channel sidebar spans the width below members and centre (at
+        // least 320 px high); up to 960 px one scrolling column: centre, members, sidebar.
+        Flickable {
             id: grid
+            objectName: "regionGrid"
             anchors { top: parent.top; left: parent.left; right: parent.right; bottom: rail.top; margins: Theme.spacing.md }
+            readonly property string mode: !page.serverWorkspace || page.Window.width > 1200 ? "wide"
+                                           : page.Window.width > 960 ? "medium" : "narrow"
+            readonly property int gap: Theme.spacing.md
+            readonly property real sidebarHeight: mode === "medium" ? Math.max(320, height * 0.4)
+                                                  : mode === "narrow" ? Math.max(320, height * 0.6) : height
+            readonly property real membersHeight: mode === "narrow" ? 280 : height
+            contentWidth: width
+            contentHeight: mode === "narrow" ? height + gap + membersHeight + gap + sidebarHeight : height
+            interactive: mode === "narrow"
+            clip: mode === "narrow"
+            boundsBehavior: Flickable.StopAtBounds
 
-            // Left column.
+            // Members (server) or inbox (social home).
             Loader {
                 id: leftRegion
                 objectName: "leftRegion"
-                anchors { top: parent.top; bottom: parent.bottom; left: parent.left }
-                width: layout.sideWidth
+                x: 0
+                y: grid.mode === "narrow" ? grid.height + grid.gap : 0
+                width: grid.mode === "narrow" ? grid.width : layout.sideWidth
+                height: grid.mode === "medium" ? grid.height - grid.sidebarHeight - grid.gap : grid.membersHeight
                 sourceComponent: page.serverWorkspace ? membersPlaceholder : inboxPlaceholder
             }
-            // Right column.
+            // Channel sidebar (server) or friends (social home).
             Loader {
                 id: rightRegion
                 objectName: "rightRegion"
-                anchors { top: parent.top; bottom: parent.bottom; right: parent.right }
-                width: layout.sideWidth
+                x: grid.mode === "wide" ? grid.width - width : 0
+                y: grid.mode === "wide" ? 0
+                   : grid.mode === "medium" ? grid.height - grid.sidebarHeight
+                   : grid.height + grid.gap + grid.membersHeight + grid.gap
+                width: grid.mode === "wide" ? layout.sideWidth : grid.width
+                height: grid.sidebarHeight
                 sourceComponent: !page.serverWorkspace ? friendsPlaceholder
-                                 : page.activeServer ? channelList : channelPlaceholder
+                                 : page.activeServer ? channelSidebar : channelPlaceholder
             }
             // Centre.
             Loader {
                 id: centreRegion
                 objectName: "centreRegion"
-                anchors { top: parent.top; bottom: parent.bottom; left: leftRegion.right; right: rightRegion.left
-                          leftMargin: Theme.spacing.md; rightMargin: Theme.spacing.md }
+                x: grid.mode === "narrow" ? 0 : leftRegion.width + grid.gap
+                y: 0
+                width: grid.mode === "narrow" ? grid.width
+                       : grid.width - leftRegion.width - grid.gap - (grid.mode === "wide" ? rightRegion.width + grid.gap : 0)
+                height: grid.mode === "medium" ? grid.height - grid.sidebarHeight - grid.gap : grid.height
                 sourceComponent: !page.serverWorkspace ? conversationPlaceholder
                                  : page.centreView === "empty" ? emptyWorkspace
                                  : page.centreView === "voiceStage" ? voiceStage
@@ -104,12 +128,8 @@ Item {
         }
     }
     Component {
-        id: channelList
-        ChannelListPlaceholder {
-            objectName: "channelSidebarPlaceholder"
-            server: ViewRecords.activeServer
-            channels: ViewRecords.activeChannels
-        }
+        id: channelSidebar
+        ChannelSidebarView {}
     }
     Component {
         id: emptyWorkspace

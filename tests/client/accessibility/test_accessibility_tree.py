@@ -260,6 +260,20 @@ class AccessibilityTree(unittest.TestCase):
                                  or self.find(app, "label", "Standup"), "the stage shows no channel name")
             self.check_roles_and_actions(app)
 
+            # A category header collapses its channels through press, and opens them again.
+            def category():
+                return next((n for n in walk(app) if n.get_role_name() == "push button" and is_showing(n)
+                             and n.get_description().startswith("Category")), None)
+            header = wait_for(category, timeout=10)
+            self.assertIsNotNone(header, "no category header to press")
+            shown = len(channel_rows() or [])
+            press(header)
+            self.assertTrue(wait_for(lambda: len(channel_rows() or []) < shown, timeout=10),
+                            "pressing a category header did not collapse it")
+            press(wait_for(category, timeout=10))
+            self.assertTrue(wait_for(lambda: len(channel_rows() or []) == shown, timeout=10),
+                            "pressing the header again did not expand it")
+
     def test_chat_messages_read_and_reactions_press(self):
         """The open text channel's messages are list items a reader can read, and pressing a
         reaction pill changes the reaction on the service, which comes back as a new count."""

@@ -58,7 +58,22 @@ private:
     ViewFixture m_fixture;
     QQuickView *m_view = nullptr;
 
-    QQuickItem *find(const QString &name) { return m_view->rootObject()->findChild<QQuickItem *>(name); }
+    QQuickItem *find(const QString &name)
+    {
+        if (auto *item = m_view->rootObject()->findChild<QQuickItem *>(name))
+            return item;
+        return findVisual(m_view->contentItem(), name); // list delegates have no QObject parent
+    }
+    static QQuickItem *findVisual(QQuickItem *item, const QString &name)
+    {
+        if (item->objectName() == name)
+            return item;
+        const auto children = item->childItems();
+        for (QQuickItem *child : children)
+            if (QQuickItem *found = findVisual(child, name))
+                return found;
+        return nullptr;
+    }
 
     void shoot(const QString &state)
     {
@@ -227,6 +242,34 @@ private slots:
 
         m_fixture.seedWorkspace(false);
         shoot(QStringLiteral("workspace-empty"));
+    }
+
+    // The server view with the demo-like structure at the three widths.
+    void serverView_data() { everyState_data(); }
+    void serverView()
+    {
+        QFETCH(QString, language);
+        m_fixture.setLanguage(language);
+        if (m_fixture.auth.isAuthenticated())
+            m_fixture.auth.requestLogout();
+        QTRY_VERIFY(!m_fixture.auth.isAuthenticated());
+        m_fixture.seedWorkspace(true);
+        m_fixture.seedNotifications(0, 0, 0);
+        m_fixture.hubStatus.setStatus(QStringLiteral("connected"));
+        m_fixture.signInAs(QStringLiteral("Mira Kaya"));
+        m_fixture.navigation.setActiveWorkspace(QStringLiteral("server"));
+        m_fixture.seedServerStructure(true);
+        const QList<std::pair<QString, QSize>> widths{{QStringLiteral("server-wide"), {1400, 860}},
+                                                      {QStringLiteral("server-medium"), {1100, 860}},
+                                                      {QStringLiteral("server-narrow"), {900, 860}}};
+        for (const auto &[state, size] : widths) {
+            m_view->resize(size);
+            QTRY_VERIFY(find(QStringLiteral("channelRow_c-1")));
+            shoot(state);
+        }
+        m_view->resize(1280, 800);
+        m_fixture.auth.requestLogout();
+        QTRY_VERIFY(!m_fixture.auth.isAuthenticated());
     }
 };
 

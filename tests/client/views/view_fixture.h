@@ -4,6 +4,7 @@
 // the hub control (subclasses of the real ones that record what the views ask). Seeds give
 // the views something to show (the demo-like workspace, notifications, agreements). QML
 // reaches the seeding helpers as "Fixture".
+#include "client/api/json_read.h"
 #include "client/api/rest_client.h"
 #include "client/api/rest_transport.h"
 #include "client/app/hub_control.h"
@@ -40,6 +41,11 @@
 #include "client/views/user_panel_state.h"
 #include "client/views/view_objects.h"
 #include "client/views/view_records.h"
+#include "server_structure_seed.h"
+#include "client/sidebar/channel_rules.h"
+#include "client/sidebar/channel_sidebar.h"
+
+#include <QCoroTimer>
 #include "client/views/voice_session_view.h"
 #include "client/voice/voice_service.h"
 #include "client/api/recording_transport.h"
@@ -49,6 +55,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -65,6 +72,8 @@ public:
     bool catalogFails = false;
     // The newest page of a channel's messages (GET /channels/<id>/messages), when set.
     QHash<QString, QJsonArray> channelPages;
+    int layoutStatus = 204;
+    int layoutDelayMs = 0;
 
     static QJsonObject document(const QString &slug, const QString &version, const QString &title)
     {
@@ -116,6 +125,22 @@ public:
                     {QStringLiteral("oldestId"), page.isEmpty() ? QJsonValue() : page.first().toObject().value("id")}});
             }
         }
+        // The channel sidebar's calls: answered with layoutStatus after layoutDelayMs.
+        if (request.path.endsWith(QLatin1String("/channels/layout")) || request.path.contains(QLatin1String("/voice-channel"))) {
+            if (layoutDelayMs > 0)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(layoutDelayMs));
+            if (layoutStatus >= 300)
+                co_return ApiReply::failure(ApiError::fromReply(layoutStatus, R"({"code":"server.error","message":"no"})"));
+            co_return ApiReply::success(QJsonValue());
+        }
+        // The rules of a channel: one member rule.
+        if (request.method == "GET" && request.path.endsWith(QLatin1String("/permissions")))
+            co_return ApiReply::success(QJsonArray{QJsonObject{
+                {QStringLiteral("targetType"), QStringLiteral("Member")},
+                {QStringLiteral("targetRoleId"), QJsonValue()},
+                {QStringLiteral("targetUserId"), QStringLiteral("u-arda")},
+                {QStringLiteral("allowPermissions"), QJsonArray{QStringLiteral("SendMessages")}},
+                {QStringLiteral("denyPermissions"), QJsonArray{QStringLiteral("Speak")}}}});
         if (request.path == QLatin1String("/auth/login"))
             co_return ApiReply::failure(
                 ApiError::fromReply(401, R"({"code":"auth.invalid_credentials","message":"no"})"));
@@ -271,6 +296,18 @@ public:
                                                      conversations, notifications, friends, navigation, toasts,
                                                      noVoice, {}}};
     ViewRecords records{&workspace};
+    ChannelSidebar sidebar{ChannelSidebarDependencies{
+        rest, workspace, unread, notifications, voice, settings, friends, auth, toasts, navigation, noVoice,
+        [this](const QString &serverId) { rest.calls << QStringLiteral("hub leaveServer ") + serverId; },
+        [this](QString serverId) -> QCoro::Task<void> {
+            rest.calls << QStringLiteral("reload ") + serverId;
+            co_return;
+        },
+        [](QString, QString) -> QCoro::Task<bool> { co_return true; },
+        [](QString, bool) -> QCoro::Task<bool> { co_return true; }}};
+    ChannelRules channelRules{ChannelRulesDependencies{rest, workspace, toasts, [](QString) -> QCoro::Task<void> {
+                                                           co_return;
+                                                       }}};
     // The voice session on a scripted room: joins of c-3 answer with Ann in the room.
     testing::RecordingTransport voiceRest;
     testing::ScriptedMedia voiceMedia;
@@ -352,6 +389,8 @@ public:
             {"PresencePreference", &presence},
             {"WorkspacePage", &page},
             {"ViewRecords", &records},
+            {"ChannelSidebar", &sidebar},
+            {"ChannelRules", &channelRules},
             {"VoiceSession", &voiceSession},
             {"UserPanelState", &userPanel},
             {"ChatList", &chatList},
@@ -548,6 +587,12 @@ public:
         channelMessages.setMessages(QStringLiteral("c-1"), list, false, list.first().value("id").toString());
     }
     Q_INVOKABLE void clearCalls() { rest.calls.clear(); }
+    // How the sidebar's layout and member move calls are answered.
+    Q_INVOKABLE void answerLayoutWith(int status, int delayMs)
+    {
+        rest.layoutStatus = status;
+        rest.layoutDelayMs = delayMs;
+    }
     Q_INVOKABLE void setLanguage(const QString &language) { settings.setLocalePreference(language); }
 
     Q_INVOKABLE void signInAs(const QString &displayName)
@@ -586,6 +631,24 @@ public:
              record({{QStringLiteral("id"), QStringLiteral("c-3")}, {QStringLiteral("serverId"), QStringLiteral("s-1")},
                      {QStringLiteral("name"), QStringLiteral("Lounge")}, {QStringLiteral("type"), QStringLiteral("voice")}})});
         workspace.setActiveServer(QStringLiteral("s-1"));
+    }
+
+    // The open server (s-1) as the demo world shows it: a top-level channel, two
+    // categories, voice channels with people in them, and the user ("u-mira") as the owner
+    // unless `owner` is false (then only the listed permissions).
+    Q_INVOKABLE void seedServerStructure(bool owner = true, const QStringList &permissions = {})
+    {
+        seedDemoServerStructure(workspace, voice, unread, notifications, owner, permissions);
+        sidebar.rebuildNow();
+    }
+    Q_INVOKABLE QString sidebarOrder()
+    {
+        QStringList ids;
+        for (const QJsonObject &row : sidebar.rows()->records())
+            if (row.value(QStringLiteral("kind")).toString() != QLatin1String("slot"))
+                ids << row.value(QStringLiteral("kind")).toString().left(2) + QLatin1Char(':')
+                           + row.value(QStringLiteral("name")).toString();
+        return ids.join(QLatin1Char(' '));
     }
 
     // The open server's name and its first channel's topic set to text (opened as the

@@ -15,6 +15,8 @@
 #include "client/app/workspace_page.h"
 #include "client/client_layer_state.h"
 #include "client/i18n/localization_context.h"
+#include "client/sidebar/channel_rules.h"
+#include "client/sidebar/channel_sidebar.h"
 #include "client/state/auth_store.h"
 #include "client/state/conversation_store.h"
 #include "client/state/friends_store.h"
@@ -336,6 +338,30 @@ public:
     static mirvane::ExternalLinkOpener *create(QQmlEngine *engine, QJSEngine *)
     {
         return ViewObjects::take<mirvane::ExternalLinkOpener>(engine, "ExternalLinks");
+    }
+};
+
+struct ChannelSidebarSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ChannelSidebar)
+    QML_NAMED_ELEMENT(ChannelSidebar)
+    QML_SINGLETON
+public:
+    static mirvane::ChannelSidebar *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ChannelSidebar>(engine, "ChannelSidebar");
+    }
+};
+
+struct ChannelRulesSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ChannelRules)
+    QML_NAMED_ELEMENT(ChannelRules)
+    QML_SINGLETON
+public:
+    static mirvane::ChannelRules *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ChannelRules>(engine, "ChannelRules");
     }
 };
 

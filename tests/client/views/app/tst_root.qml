@@ -354,7 +354,7 @@ Item {
             // The first server is open with #general as its text channel.
             tryVerify(() => findChild(page(), "waitingPanel") !== null || findChild(page(), "chatPanel") !== null)
             verify(findChild(page(), "memberPlaceholder"))
-            verify(findChild(page(), "channelSidebarPlaceholder"))
+            verify(findChild(page(), "channelSidebar"))
         }
 
         // Names and topics come from the service: a tag in them shows as its characters.
@@ -364,12 +364,12 @@ Item {
             tryVerify(() => page() !== null)
             Fixture.nameWorkspaceWith(markup)
             tryVerify(() => findChild(page(), "chatPanel") !== null)
-            const shown = [findChild(page(), "sidebarServerName"),
+            const shown = [findChild(page(), "serverHeaderName"),
                            findChild(findChild(page(), "chatPanel"), "chatTopic"),
                            findChild(page(), "userName")]
             for (const text of shown) {
                 verify(text, "text item")
-                compare(text.text, markup)
+                tryCompare(text, "text", markup)
                 compare(text.textFormat, Text.PlainText)
                 compare(text.lineCount, 1)
             }

@@ -1,0 +1,61 @@
+import QtQuick
+import Mirvane.Views
+
+// The channel tree: the rows ChannelSidebar works out (slots, category headers, channel rows,
+// voice occupant lines) and the drags over them (TreeDrag).
+ListView {
+    id: tree
+
+    readonly property TreeDrag controller: dragController
+    readonly property bool dragging: dragController.dragging
+    readonly property var drag: dragController.drag
+    readonly property point pointer: dragController.pointer
+
+    signal menusCloseRequested()
+    // pointer: in window coordinates.
+    signal itemMenuRequested(var record, point pointer)
+    signal insertMenuRequested(string categoryId, int index, point pointer)
+    signal occupantMenuRequested(var record, point pointer)
+
+    model: ChannelSidebar.rows
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    Accessible.role: Accessible.List
+    Accessible.name: I18n.tr.t("channelSidebar.toolbar.channels")
+
+    delegate: ChannelTreeRow {
+        tree: (ListView.view as ChannelTree).controller
+        width: ListView.view.width
+    }
+
+    TreeDrag {
+        id: dragController
+        view: tree
+        onMenusCloseRequested: tree.menusCloseRequested()
+        onItemMenuRequested: (record, pointer) => tree.itemMenuRequested(record, pointer)
+        onInsertMenuRequested: (categoryId, index, pointer) => tree.insertMenuRequested(categoryId, index, pointer)
+        onOccupantMenuRequested: (record, pointer) => tree.occupantMenuRequested(record, pointer)
+    }
+
+    // Losing the window's focus ends any drag.
+    Connections {
+        target: tree.Window.window
+        function onActiveChanged() {
+            if (tree.Window.window && !tree.Window.window.active)
+                dragController.cancel()
+        }
+    }
+
+    // Right-click on the empty background: the insert menu at the end of the top level.
+    MouseArea {
+        z: -1
+        width: tree.width
+        height: Math.max(0, tree.height - tree.contentHeight)
+        y: tree.contentHeight
+        acceptedButtons: Qt.RightButton
+        onPressed: (mouse) => {
+            if (ChannelSidebar.canCreateChannels)
+                tree.insertMenuRequested("", ChannelSidebar.endSlot(""), mapToItem(null, mouse.x, mouse.y))
+        }
+    }
+}

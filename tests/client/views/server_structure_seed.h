@@ -1,0 +1,57 @@
+#pragma once
+// The open server (s-1) of the views' fixture as the demo world shows it: a top-level channel,
+// two categories, voice channels with people in them, and the user ("u-mira") as the owner
+// unless `owner` is false (then only the listed permissions). Kept out of view_fixture.h:
+// moc reads that header and cannot take raw string literals.
+#include "client/api/json_read.h"
+#include "client/state/notification_store.h"
+#include "client/state/unread_store.h"
+#include "client/state/voice_store.h"
+#include "client/state/workspace_store.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace mirvane::test {
+
+inline void seedDemoServerStructure(WorkspaceStore &workspace, VoiceStore &voice, UnreadStore &unread,
+                                NotificationStore &notifications, bool owner, const QStringList &permissions)
+{
+    const auto parse = [](const char *text) { return QJsonDocument::fromJson(text); };
+    QJsonObject server = workspace.servers().first();
+    server.insert(QStringLiteral("ownerId"), owner ? QStringLiteral("u-mira") : QStringLiteral("u-deniz"));
+    server.insert(QStringLiteral("currentUserPermissions"), QJsonArray::fromStringList(permissions));
+    workspace.updateServer(server);
+    const QString id = QStringLiteral("s-1");
+    workspace.setCategories(id, json::objects(parse(R"json([
+        {"id": "k-1", "name": "Studio", "position": 1},
+        {"id": "k-2", "name": "Voice rooms", "position": 3}])json").array()));
+    workspace.setChannels(id, json::objects(parse(R"json([
+        {"id": "c-1", "serverId": "s-1", "name": "general", "type": "text", "position": 0, "categoryId": null,
+         "topic": "Everything about the 0.1.4 release"},
+        {"id": "c-6", "serverId": "s-1", "name": "announcements", "type": "text", "position": 2, "categoryId": null},
+        {"id": "c-2", "serverId": "s-1", "name": "design", "type": "text", "position": 0, "categoryId": "k-1"},
+        {"id": "c-4", "serverId": "s-1", "name": "releases", "type": "text", "position": 1, "categoryId": "k-1"},
+        {"id": "c-3", "serverId": "s-1", "name": "Lounge", "type": "voice", "position": 0, "categoryId": "k-2"},
+        {"id": "c-5", "serverId": "s-1", "name": "Stand-up", "type": "voice", "position": 1, "categoryId": "k-2"}])json")
+                                                .array()));
+    workspace.setMembers(id, json::objects(parse(R"json([
+        {"userId": "u-mira", "displayName": "Mira", "username": "mira", "status": "online", "roleIds": []},
+        {"userId": "u-deniz", "displayName": "Deniz Aksoy", "username": "deniz", "status": "online", "roleIds": []},
+        {"userId": "u-arda", "displayName": "Arda", "nickname": "Arda (QA)", "username": "arda", "status": "idle",
+         "roleIds": []},
+        {"userId": "u-bot", "displayName": "Release bot", "username": "releasebot", "status": "online",
+         "isBot": true, "roleIds": []}])json").array()));
+    voice.setChannelParticipantsSnapshot(
+        {QStringLiteral("c-3"), QStringLiteral("c-5")},
+        {{QStringLiteral("c-3"), json::objects(parse(R"json([
+             {"userId": "u-arda", "displayName": "Arda (QA)", "isMuted": false, "isSpeaking": false},
+             {"userId": "u-deniz", "displayName": "Deniz Aksoy", "isMuted": false, "isSpeaking": true},
+             {"userId": "u-bot", "displayName": "Release bot", "isMuted": false, "isSpeaking": false}])json").array())}});
+    unread.applySnapshot(QJsonObject{{QStringLiteral("channelId"), QStringLiteral("c-4")}, {QStringLiteral("unreadCount"), 3}});
+    notifications.applyCountsSnapshot(0, {{QStringLiteral("c-6"), 150}});
+    workspace.setActiveChannel(QStringLiteral("c-1"));
+    workspace.setActiveTextChannel(QStringLiteral("c-1"));
+}
+
+} // namespace mirvane::test
