@@ -21,8 +21,7 @@ FocusScope {
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: record.name || ""
-    Accessible.description: I18n.tr.t("channelSidebar.a11y.category")
-                            + (ChannelSidebar.canReorder ? " " + I18n.tr.t("channelSidebar.a11y.moveHint") : "")
+    Accessible.description: I18n.tr.t("channelSidebar.modal.categoryKicker")
     Accessible.checkable: true
     Accessible.checked: !collapsed
     Accessible.onPressAction: toggle()

@@ -22,9 +22,8 @@ FocusScope {
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: record.name || ""
-    Accessible.description: I18n.tr.t(record.type === "voice" ? "channelSidebar.a11y.voiceChannel"
-                                                             : "channelSidebar.a11y.textChannel")
-                            + (ChannelSidebar.canReorder ? " " + I18n.tr.t("channelSidebar.a11y.moveHint") : "")
+    Accessible.description: I18n.tr.t(record.type === "voice" ? "channelSidebar.modal.typeVoice"
+                                                             : "channelSidebar.modal.typeText")
     Accessible.selectable: true
     Accessible.selected: active
     Accessible.onPressAction: select()
