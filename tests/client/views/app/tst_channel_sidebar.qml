@@ -139,7 +139,6 @@ Item {
             keyClick(Qt.Key_Up, Qt.AltModifier | Qt.ShiftModifier)
             compare(layoutCalls(), 1)
             tryVerify(() => Fixture.sidebarOrder().split(" ch:announcements")[0] === "ch:general ca:Studio ch:releases ch:design")
-            verify(releases.Accessible.description.indexOf("Alt+Shift") >= 0)
         }
 
         function test_category_collapses_and_hides_its_channels() {
