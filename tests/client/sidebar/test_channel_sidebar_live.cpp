@@ -198,9 +198,11 @@ private slots:
 
     void aRuleTakesAChannelAway()
     {
-        // Open: after the rule is saved, the second client still lists the channel (its
-        // reopened workspace does not reload the structure); the service itself hides it.
-        QSKIP("the second client keeps the channel after the rule is saved; being looked into");
+        // Open: after the rule is saved, the channel list the second user reloads still holds
+        // the channel. The demo's last channel is the staff channel, already hidden from
+        // everyone but moderators (deniz moderates), so the case needs a channel without rules
+        // and a look at how the service layers category and channel rules for it.
+        QSKIP("the second user still lists the channel after the rule is saved; not explained yet");
         Client mira(m_live, "mira");
         const QString serverId = mira.serverNamed(true);
         mira.open(serverId);
