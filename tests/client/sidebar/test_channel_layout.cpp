@@ -1,6 +1,7 @@
 #include "client/api/json_read.h"
 #include "client/sidebar/channel_layout.h"
 #include "client/sidebar/menu_placement.h"
+#include "layout_text.h"
 
 #include <QTest>
 
@@ -27,21 +28,9 @@ RecordList fixtureChannels()
     return {channel("b", 20), channel("k2", 7, "K"), channel("a", 0), channel("l1", 0, "L"), channel("k1", 3, "K")};
 }
 
-// The order as text: "a K(k1 k2) b L(l1)".
 QString describe(const RecordList &categories, const RecordList &channels)
 {
-    QStringList parts;
-    for (const LayoutItem &item : topLevelOrder(categories, channels)) {
-        if (item.kind == LayoutItem::Kind::Channel) {
-            parts << item.id;
-            continue;
-        }
-        QStringList inside;
-        for (const QJsonObject &c : channelsOfCategory(channels, item.id))
-            inside << recordId(c);
-        parts << item.id + "(" + inside.join(' ') + ")";
-    }
-    return parts.join(' ');
+    return test::describeLayout(categories, channels);
 }
 
 // Every list numbered 0, 1, 2, ... in display order.

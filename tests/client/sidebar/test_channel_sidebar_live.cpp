@@ -18,6 +18,7 @@
 #include "client/state/voice_store.h"
 #include "client/state/workspace_store.h"
 #include "client/realtime/live_service.h"
+#include "layout_text.h"
 #include "support/await_task.h"
 #include "support/session_fixture.h"
 
@@ -101,20 +102,7 @@ struct Client {
     QString order() const
     {
         const QString id = sidebar.serverId();
-        const RecordList categories = workspace.categories().value(id);
-        const RecordList channels = workspace.channels().value(id);
-        QStringList parts;
-        for (const LayoutItem &item : topLevelOrder(categories, channels)) {
-            if (item.kind == LayoutItem::Kind::Channel) {
-                parts << item.id;
-                continue;
-            }
-            QStringList inside;
-            for (const QJsonObject &c : channelsOfCategory(channels, item.id))
-                inside << recordId(c);
-            parts << item.id + "(" + inside.join(' ') + ")";
-        }
-        return parts.join(' ');
+        return test::describeLayout(workspace.categories().value(id), workspace.channels().value(id));
     }
 
     bool finish(const char *action)
