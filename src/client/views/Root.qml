@@ -88,8 +88,21 @@ Rectangle {
         }
     }
 
-    ExternalLinkDialog {
-        objectName: "externalLinkDialog"
+    // The link confirmation is built when the first link waits for it, not at start-up,
+    // and kept from then on.
+    Loader {
+        id: externalLinkDialog
+        active: LinkRequests.hasPendingLink
+        sourceComponent: Item {
+            ExternalLinkDialog { objectName: "externalLinkDialog" }
+        }
+        Connections {
+            target: LinkRequests
+            function onHasPendingLinkChanged() {
+                if (LinkRequests.hasPendingLink)
+                    externalLinkDialog.active = true
+            }
+        }
     }
 
     ToastStack {

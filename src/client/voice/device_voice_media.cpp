@@ -77,6 +77,16 @@ DeviceVoiceMedia::DeviceVoiceMedia(SettingsStore &settings)
     QObject::connect(&m_settings, &SettingsStore::outputVolumeChanged, context, applyVolume);
     QObject::connect(&m_settings, &SettingsStore::outputDeviceIdChanged, context, [this] { followOutputDevice(); });
     QObject::connect(&m_settings, &SettingsStore::micDeviceIdChanged, context, [this] { followInputDevice(); });
+}
+
+void DeviceVoiceMedia::watchDevices()
+{
+    // Watching the devices connects to the sound server, which costs start-up time and
+    // memory; it waits until a room or the microphone is first wanted.
+    if (m_devicesWatched)
+        return;
+    m_devicesWatched = true;
+    QObject *context = m_sounds.get();
     // A device plugged in or out: the default may have moved, or the chosen one come back.
     auto *devices = new QMediaDevices(context);
     QObject::connect(devices, &QMediaDevices::audioOutputsChanged, context, [this] { followOutputDevice(); });
@@ -87,6 +97,7 @@ DeviceVoiceMedia::~DeviceVoiceMedia() = default;
 
 std::unique_ptr<MediaRoom> DeviceVoiceMedia::createRoom()
 {
+    watchDevices();
     QString error;
     std::unique_ptr<MediaRoom> room = createFfiRoom(*m_mixer, &error);
     if (!room)

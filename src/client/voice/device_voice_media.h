@@ -28,6 +28,7 @@ public:
     void play(Sound sound) override;
 
 private:
+    void watchDevices();
     void followOutputDevice();
     void followInputDevice();
 
@@ -37,6 +38,7 @@ private:
     std::shared_ptr<EchoCanceller> m_echo;
     std::weak_ptr<MicrophoneCapture> m_capture; // the session's microphone, while it lives
     int m_rooms = 0;
+    bool m_devicesWatched = false;
     std::unique_ptr<VoiceSounds> m_sounds;
     std::shared_ptr<std::atomic<float>> m_gain;
     LocalAudioTrackPtr m_chain;
