@@ -150,8 +150,11 @@ class VoiceEndToEnd(unittest.TestCase):
                               channel="Gaming")
         ids, server = world["ids"], world["serverId"]
         self.peer.ask("join", user="kaan", tone=1000)
-        for name, pitch in PITCH.items():
-            self.peer.ask("speak", sink=f"{name}_feed", pitch=pitch, noise=NOISE)
+        # At first mira's microphone hears noise alone (deniz's far end stays quiet, so his
+        # echo canceller leaves his noise as it is).
+        self.peer.ask("speak", sink="mira_feed", pitch=0, noise=NOISE)
+        self.peer.ask("speak", sink="deniz_feed", pitch=PITCH["deniz"], noise=NOISE)
+        for name in PITCH:
             self.peer.ask("record", sink=f"{name}_speakers")
 
         mira = self.start_program("mira", self.links[0], {
@@ -161,16 +164,17 @@ class VoiceEndToEnd(unittest.TestCase):
         mira_app = self.join_gaming(mira)
         self.join_gaming(deniz)
 
-        # The participant hears both programs' voices at their pitch.
-        for name, pitch in PITCH.items():
-            self.settle(f"kaan hears {name}", lambda: self.heard(ids[name]),
-                        lambda h: abs(h["pitch"] - pitch) <= 10 and h["rms"] > 300)
+        self.settle("kaan hears deniz", lambda: self.heard(ids["deniz"]),
+                    lambda h: abs(h["pitch"] - PITCH["deniz"]) <= 10 and h["rms"] > 300)
         # Noise: taken out with suppression on (mira), passed with it off (deniz).
-        mira_hiss = sorted(self.heard(ids["mira"])["hiss"] for _ in range(3))[1]
-        deniz_hiss = sorted(self.heard(ids["deniz"])["hiss"] for _ in range(3))[1]
-        print(f"hiss: mira {mira_hiss:.0f}, deniz {deniz_hiss:.0f}", file=sys.stderr)
-        self.assertGreater(deniz_hiss, NOISE * 0.1, "the noise did not pass without suppression")
-        self.assertLess(mira_hiss, deniz_hiss / 3, "suppression did not take the noise out")
+        # (waited for: the suppressor needs a moment on the noise before it takes it out).
+        self.settle("the noise taken out of mira's microphone and passed in deniz's",
+                    lambda: (self.heard(ids["mira"])["hiss"], self.heard(ids["deniz"])["hiss"]),
+                    lambda h: h[1] > NOISE * 0.1 and h[0] < h[1] / 3, timeout=30)
+        # Now mira speaks too, and is heard at her pitch.
+        self.peer.ask("speak", sink="mira_feed", pitch=PITCH["mira"], noise=NOISE)
+        self.settle("kaan hears mira", lambda: self.heard(ids["mira"]),
+                    lambda h: abs(h["pitch"] - PITCH["mira"]) <= 10 and h["rms"] > 300)
 
         # Each program plays the other's voice; kaan's tone at 50 % for mira, muted for deniz.
         self.settle("mira plays deniz's voice and kaan's tone at half", lambda: self.sink("mira"),

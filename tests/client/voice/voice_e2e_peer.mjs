@@ -6,7 +6,8 @@
 //        signs the users in; prints {serverId, channelId, ids: {username: user id}}
 //   {"cmd":"join","user":NAME,"tone":1000}    that user joins the channel and publishes a tone
 //   {"cmd":"speak","sink":NAME,"pitch":150,"noise":1200}
-//        plays a voiced vowel of that pitch with white noise alongside into a null sink
+//        plays a voiced vowel of that pitch (0: none) with white noise alongside into a null
+//        sink, in place of what it played before
 //   {"cmd":"record","sink":NAME}              starts recording the sink's monitor
 //   {"cmd":"sink","sink":NAME,"ms":500}       {rms, tone, pitch} of what the sink played last
 //   {"cmd":"heard","from":USER_ID,"ms":500}   {rms, pitch, hiss, received} the participant got
@@ -89,9 +90,13 @@ function pulse(program, device) {
   return child;
 }
 
-// Plays into the sink in real time, 10 ms at a time as the clock goes.
+// Plays into the sink in real time, 10 ms at a time as the clock goes; a new voice for the
+// same sink replaces the old one.
+const players = new Map();
 function speak(sink, pitch, noise) {
+  players.get(sink)?.kill('SIGTERM');
   const player = pulse('pacat', sink);
+  players.set(sink, player);
   const next = voice(pitch, noise);
   const start = performance.now();
   let sent = 0;
