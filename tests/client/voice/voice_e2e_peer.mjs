@@ -15,7 +15,7 @@
 import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { Room, RoomEvent, TrackKind, dispose } from '@livekit/rtc-node';
-import { publishTone, listen, rms, dominantFrequency, sampleRate } from '../../media/support/tones.mjs';
+import { publishTone, listen, rms, dominantFrequency, goertzelPower, sampleRate } from '../../media/support/tones.mjs';
 
 const say = (value) => process.stdout.write(`@peer ${JSON.stringify(value)}\n`);
 const children = [];
@@ -36,17 +36,9 @@ async function api(method, path, body, token) {
   return text ? JSON.parse(text) : null;
 }
 
-// The amplitude of one frequency by Goertzel; exact when the window holds whole cycles.
+// The amplitude of one frequency; exact when the window holds whole cycles.
 function amplitudeAt(samples, frequency) {
-  const k = 2 * Math.cos((2 * Math.PI * frequency) / sampleRate);
-  let s1 = 0;
-  let s2 = 0;
-  for (const x of samples) {
-    const s0 = x + k * s1 - s2;
-    s2 = s1;
-    s1 = s0;
-  }
-  return (2 * Math.sqrt(Math.max(0, s1 * s1 + s2 * s2 - k * s1 * s2))) / samples.length;
+  return (2 * Math.sqrt(Math.max(0, goertzelPower(samples, frequency)))) / samples.length;
 }
 
 // White noise's level, seen through a second difference (gain (2 sin(pi f / fs))^2): the
