@@ -1,6 +1,7 @@
 // The offered load shared by the media benchmarks: a room of light participants, each
 // sending one Opus-sized frame per 20 ms to all others.
 import { fork } from 'node:child_process';
+import { setPriority } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import { startMediaServer } from '../../tests/media/support/media-server.mjs';
 import { LightParticipant } from './light-participant.mjs';
@@ -51,6 +52,12 @@ export async function talk(people, ms, timedEvery = 0) {
 // A worker process holding some of a room's participants (load-worker.mjs).
 function startWorker() {
   const child = fork(fileURLToPath(new URL('./load-worker.mjs', import.meta.url)), [], { stdio: 'inherit' });
+  // Below the server under measurement: on a busy machine the load must not take its turns.
+  try {
+    setPriority(child.pid, 10);
+  } catch {
+    // not allowed here: the load runs at the usual priority
+  }
   const waiting = new Map();
   let next = 0;
   child.on('message', ({ id, ...reply }) => {
