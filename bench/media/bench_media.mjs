@@ -2,7 +2,7 @@
 // Opus-sized stream to all others, and the one-way time a frame takes through it on loopback.
 // Prints "name: value unit" lines. Short on purpose: the machine is shared.
 import { readFileSync } from 'node:fs';
-import { withRoom, talk, listening } from './load.mjs';
+import { withRoom, withSplitRoom, talk } from './load.mjs';
 import { udpDrops } from './socket-drops.mjs';
 
 const ticksPerSecond = 100; // USER_HZ on Linux
@@ -56,29 +56,32 @@ async function sampleCpu(pid, work) {
   return shares;
 }
 
+// The participants of a room live in up to this many load processes (one process cannot
+// receive a room of 16's traffic).
+const workerCount = Number(process.env.MIRVANE_BENCH_MEDIA_WORKERS ?? 4);
+
 for (const count of counts.filter((c) => /^\d+$/.test(c)).map(Number)) {
-  await withRoom(count, `bench-${count}`, async (server, people) => {
-    await talk(people, warmupMs);
+  await withSplitRoom(count, `bench-${count}`, workerCount, async (server, crowd) => {
+    await crowd.talk(warmupMs);
     const before = cpuTicks(server.child.pid);
     const systemBefore = cpuTicksSplit(server.child.pid)[1];
     const serverDropsBefore = udpDrops(server.child.pid);
-    const clientDropsBefore = udpDrops(process.pid);
-    const receivedBefore = people.reduce((s, p) => s + p.received, 0);
-    const sentBefore = people.reduce((s, p) => s + p.sent, 0);
-    const ownBefore = process.cpuUsage();
+    const first = await crowd.counts();
     const started = performance.now();
-    const shares = await sampleCpu(server.child.pid, () => talk(people, measureMs));
+    // Every fifth frame carries its send time, for the one-way time under this load.
+    const shares = await sampleCpu(server.child.pid, () => crowd.talk(measureMs, 5));
     const seconds = (performance.now() - started) / 1000;
     const cpuSeconds = (cpuTicks(server.child.pid) - before) / ticksPerSecond;
     const cpu = (cpuSeconds / seconds) * 100;
     const systemCpu = ((cpuTicksSplit(server.child.pid)[1] - systemBefore) / ticksPerSecond / seconds) * 100;
-    const received = people.reduce((s, p) => s + p.received, 0) - receivedBefore;
-    const expected = (people.reduce((s, p) => s + p.sent, 0) - sentBefore) * (count - 1);
-    const own = process.cpuUsage(ownBefore);
-    const rate = (people.reduce((s, p) => s + p.sent, 0) - sentBefore) / count / seconds;
-    console.log(`media_listening_${count}_participants: ${listening(people)} of ${count} subscriber connections up`);
+    const last = await crowd.counts();
+    const received = last.received - first.received;
+    const sent = last.sent - first.sent;
+    const expected = sent * (count - 1);
+    const rate = sent / count / seconds;
+    console.log(`media_listening_${count}_participants: ${last.listening} of ${count} subscriber connections up`);
     console.log(`media_send_rate_${count}_participants: ${rate.toFixed(1)} frames/s each`);
-    console.log(`media_bench_clients_cpu_${count}_participants: ${(((own.user + own.system) / 1e6 / seconds) * 100).toFixed(1)} % of one core`);
+    console.log(`media_bench_clients_cpu_${count}_participants: ${((last.cpuUs - first.cpuUs) / 1e6 / seconds * 100).toFixed(1)} % of one core over ${crowd.pids.length} processes`);
     console.log(`media_cpu_${count}_participants: ${cpu.toFixed(1)} % of one core`);
     // The kernel's share: UDP sends and receives, which no change in JavaScript removes.
     console.log(`media_cpu_system_${count}_participants: ${systemCpu.toFixed(1)} % of one core`);
@@ -88,11 +91,13 @@ for (const count of counts.filter((c) => /^\d+$/.test(c)).map(Number)) {
     // Frames lost in full receive buffers: at the server (it never saw them) or at the
     // participants (the server forwarded them; the load it carried was the full one).
     console.log(`media_dropped_at_server_${count}_participants: ${udpDrops(server.child.pid) - serverDropsBefore} datagrams`);
-    console.log(`media_dropped_at_participants_${count}_participants: ${udpDrops(process.pid) - clientDropsBefore} datagrams of ${expected} frames`);
+    console.log(`media_dropped_at_participants_${count}_participants: ${last.drops - first.drops} datagrams of ${expected} frames`);
     // On a busy machine the server may get less CPU than it needs and drop frames; the cost
     // per delivered frame, times the nominal rate, is the load it would carry in full.
     const perFrameUs = (cpuSeconds * 1e6) / Math.max(1, received);
     console.log(`media_cpu_per_delivered_frame_${count}_participants: ${perFrameUs.toFixed(0)} us`);
+    console.log(`media_forward_latency_median_${count}_participants: ${median(last.latencies).toFixed(2)} ms`);
+    console.log(`media_forward_latency_p95_${count}_participants: ${percentile(last.latencies, 0.95).toFixed(2)} ms`);
     console.log(`media_cpu_projected_${count}_participants: ${((perFrameUs * count * (count - 1) * 50) / 1e4).toFixed(1)} % of one core`);
   });
 }

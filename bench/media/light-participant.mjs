@@ -7,6 +7,8 @@ import { SignalClient } from '../../tests/media/support/signal-client.mjs';
 const opus = () => new RTCRtpCodecParameters({ mimeType: 'audio/opus', clockRate: 48000, channels: 2, payloadType: 111 });
 const payloadBytes = 80; // a 20 ms Opus frame at 32 kbit/s
 const magic = 0x4d49524e; // marks a timed frame
+// Milliseconds on a clock every load process shares (the sender may be another process).
+const wallMs = () => performance.timeOrigin + performance.now();
 
 export class LightParticipant {
   constructor(identity) {
@@ -19,7 +21,12 @@ export class LightParticipant {
   }
 
   async join(server, room) {
-    this.signal = await SignalClient.open(server, await server.token(this.identity, room));
+    return this.joinWithToken(server, await server.token(this.identity, room));
+  }
+
+  // server: only its url is used (a worker process has no minting server object).
+  async joinWithToken(server, token) {
+    this.signal = await SignalClient.open(server, token);
     await this.signal.next('join');
     this.publisher = new RTCPeerConnection({ codecs: { audio: [opus()] }, iceServers: [] });
     this.subscriber = new RTCPeerConnection({ codecs: { audio: [opus()] }, iceServers: [] });
@@ -73,7 +80,7 @@ export class LightParticipant {
     const payload = Buffer.alloc(payloadBytes, 0x55);
     if (timed) {
       payload.writeUInt32BE(magic, 0);
-      payload.writeDoubleBE(performance.now(), 4);
+      payload.writeDoubleBE(wallMs(), 4);
     }
     this.sent++;
     this.seq = (this.seq + 1) & 0xffff;
@@ -85,7 +92,7 @@ export class LightParticipant {
   arrived(rtp) {
     this.received++;
     const p = rtp.payload;
-    if (p.length >= 12 && p.readUInt32BE(0) === magic) this.latencies.push(performance.now() - p.readDoubleBE(4));
+    if (p.length >= 12 && p.readUInt32BE(0) === magic) this.latencies.push(wallMs() - p.readDoubleBE(4));
   }
 
   async leave() {

@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -16,8 +17,8 @@
 
 namespace mirvane {
 
-// The sink's pull source: mixes on demand (audio thread) and hands every played 10 ms
-// frame to the echo canceller as its reverse stream.
+// Mixes on demand (audio thread) and hands every played 10 ms frame to the echo canceller
+// as its reverse stream.
 class MixerOutput final : public QIODevice {
 public:
     MixerOutput(RemoteAudioMixer &mixer, int channels) : m_mixer(mixer), m_channels(channels)
@@ -129,15 +130,41 @@ void AudioPlayback::open(const QAudioDevice &device)
     m_output->open(QIODevice::ReadOnly);
     m_sink = new QAudioSink(device, format);
     m_sink->setBufferSize(int(48000 * sizeof(float) * format.channelCount() / 25)); // 40 ms
-    m_sink->start(m_output);
-    if (m_sink->error() != QAudio::NoError) {
+    // Written as the device has room: in Qt's pull mode the PulseAudio sink never asked
+    // this source for data, and played silence.
+    m_device = m_sink->start();
+    if (m_sink->error() != QAudio::NoError || !m_device) {
         qWarning() << "[voice] the audio output could not be opened:" << device.description();
         close();
+        return;
     }
+    m_feeder = new QTimer;
+    m_feeder->setTimerType(Qt::PreciseTimer);
+    m_feeder->setInterval(5);
+    QObject::connect(m_feeder, &QTimer::timeout, m_feeder, [this] { feed(); });
+    m_feeder->start();
+    feed();
+}
+
+void AudioPlayback::feed()
+{
+    if (!m_sink || !m_device)
+        return;
+    const qsizetype frameBytes = qsizetype(sizeof(float)) * m_sink->format().channelCount();
+    const qsizetype room = (m_sink->bytesFree() / frameBytes) * frameBytes;
+    if (room <= 0)
+        return;
+    QByteArray block(room, Qt::Uninitialized);
+    const qint64 mixed = m_output->read(block.data(), room);
+    if (mixed > 0)
+        m_device->write(block.constData(), mixed);
 }
 
 void AudioPlayback::close()
 {
+    delete m_feeder;
+    m_feeder = nullptr;
+    m_device = nullptr;
     if (m_sink) {
         m_sink->stop();
         delete m_sink;

@@ -11,113 +11,17 @@ Run inside a display and a D-Bus session with an unlocked keyring (tests/support
 and with-keyring.sh); MIRVANE_BUILD_DIR names the build folder."""
 
 import contextlib
-import json
 import os
 import re
 import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
-import gi
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
-
-BUILD = os.environ.get("MIRVANE_BUILD_DIR", os.path.join(os.path.dirname(__file__), "../../../build"))
-PROGRAM = os.environ.get("MIRVANE_PROGRAM", os.path.join(BUILD, "mirvane"))
-SERVICE = os.path.join(BUILD, "mirvane-devservice")
-
-
-def wait_for(what, timeout=20.0, step=0.1):
-    """Polls what() until it gives something true; returns that, or None on timeout."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        try:
-            found = what()
-        except gi.repository.GLib.Error:
-            found = None  # the tree changed under us; ask again
-        if found:
-            return found
-        time.sleep(step)
-    return None
-
-
-def walk(node, depth=0):
-    """Every node under node (itself included), depth first."""
-    if node is None or depth > 60:
-        return
-    yield node
-    for i in range(node.get_child_count()):
-        yield from walk(node.get_child_at_index(i), depth + 1)
-
-
-def actions(node):
-    iface = node.get_action_iface()
-    if iface is None:
-        return []
-    return [iface.get_action_name(i) for i in range(iface.get_n_actions())]
-
-
-def press(node):
-    iface = node.get_action_iface()
-    names = actions(node)
-    assert "Press" in names, f"{node.get_name()!r} offers {names}"
-    iface.do_action(names.index("Press"))
-
-
-def states(node):
-    return node.get_state_set()
-
-
-def is_showing(node):
-    return states(node).contains(Atspi.StateType.SHOWING)
-
-
-def is_selected(node):
-    return states(node).contains(Atspi.StateType.SELECTED)
-
-
-class Program:
-    """build/mirvane in English, its own process group, accessibility always on."""
-
-    def __init__(self, *arguments, service_url=None):
-        config = os.environ["XDG_CONFIG_HOME"]
-        os.makedirs(os.path.join(config, "mirvane"), exist_ok=True)
-        settings = {"state": {"localePreference": "en"}, "version": 0}
-        with open(os.path.join(config, "mirvane", "storage.json"), "w") as storage:
-            json.dump({"mirvane-settings": json.dumps(settings)}, storage)
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
-                   QT_QUICK_BACKEND="software", QT_QPA_PLATFORM="xcb")
-        if service_url:
-            env.update(MIRVANE_SERVICE_URL=service_url, MIRVANE_WEBSITE_URL=service_url)
-        self.log = tempfile.TemporaryFile()
-        self.process = subprocess.Popen([PROGRAM, *arguments], env=env, stdout=subprocess.DEVNULL,
-                                        stderr=self.log, start_new_session=True)
-
-    def application(self):
-        def find():
-            desktop = Atspi.get_desktop(0)
-            for i in range(desktop.get_child_count()):
-                app = desktop.get_child_at_index(i)
-                if app is not None and app.get_process_id() == self.process.pid:
-                    return app
-            return None
-        app = wait_for(find)
-        assert app is not None, "the program did not appear on the accessibility bus"
-        return app
-
-    def stop(self):
-        if self.process.poll() is None:
-            os.killpg(self.process.pid, signal.SIGTERM)
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.process.pid, signal.SIGKILL)
-                self.process.wait(5)
-        self.log.close()
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../support"))
+from atspi_program import (SERVICE, Atspi, Program, actions, is_selected, is_showing,  # noqa: E402
+                           press, start_accessibility_bus, states, stop_process, walk, wait_for)
 
 
 class AccessibilityTree(unittest.TestCase):
@@ -125,16 +29,11 @@ class AccessibilityTree(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        # The accessibility bus of this D-Bus session; the registry comes with it.
-        cls.bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        time.sleep(0.5)
-        Atspi.init()
+        cls.bus = start_accessibility_bus()
 
     @classmethod
     def tearDownClass(cls):
-        os.killpg(cls.bus.pid, signal.SIGTERM)
-        cls.bus.wait(5)
+        stop_process(cls.bus)
 
     def check_roles_and_actions(self, app):
         """Named nodes have a role; push buttons offer Press."""

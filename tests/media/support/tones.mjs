@@ -86,20 +86,25 @@ export function rms(samples) {
   return Math.sqrt(sum / samples.length);
 }
 
-// The strongest frequency between 100 and 2000 Hz, to 5 Hz, by Goertzel power.
-export function dominantFrequency(samples) {
+// The squared magnitude of one frequency in the samples (Goertzel).
+export function goertzelPower(samples, frequency) {
+  const k = 2 * Math.cos((2 * Math.PI * frequency) / sampleRate);
+  let s1 = 0;
+  let s2 = 0;
+  for (const x of samples) {
+    const s0 = x + k * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return s1 * s1 + s2 * s2 - k * s1 * s2;
+}
+
+// The strongest frequency between low and high Hz, to 5 Hz, by Goertzel power.
+export function dominantFrequency(samples, low = 100, high = 2000) {
   let best = 0;
   let bestPower = -1;
-  for (let f = 100; f <= 2000; f += 5) {
-    const k = 2 * Math.cos((2 * Math.PI * f) / sampleRate);
-    let s1 = 0;
-    let s2 = 0;
-    for (const x of samples) {
-      const s0 = x + k * s1 - s2;
-      s2 = s1;
-      s1 = s0;
-    }
-    const power = s1 * s1 + s2 * s2 - k * s1 * s2;
+  for (let f = low; f <= high; f += 5) {
+    const power = goertzelPower(samples, f);
     if (power > bestPower) {
       bestPower = power;
       best = f;
