@@ -1,6 +1,6 @@
 // Memory that 10,000 loaded messages of mixed content add to the channel message store
 // and the list model, with every row read once as a list view would (rendered content
-// cached). Goal: under 30 MB.
+// cached). The messages arrive as JSON text, as from the service. Goal: under 30 MB.
 #include "client/state/channel_message_store.h"
 #include "client/state/message_list_model.h"
 
@@ -21,13 +21,7 @@ int main(int argc, char **argv)
     const QHash<int, QByteArray> roles = model.roleNames();
 
     const long before = residentKb();
-    {
-        QList<QJsonObject> page;
-        page.reserve(total);
-        for (int n = 0; n < total; ++n)
-            page.append(makeMessage(n));
-        store.setMessages(channelId, page, false, idOf("00000000", 0));
-    }
+    store.setMessages(channelId, receivedMessages(), false, idOf("00000000", 0));
     const long loaded = residentKb();
     qsizetype touched = 0;
     for (int row = 0; row < model.rowCount(); ++row) {

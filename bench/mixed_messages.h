@@ -3,6 +3,7 @@
 // mentions, images, reactions and replies, shared by the message benchmarks.
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 
@@ -66,6 +67,23 @@ inline QJsonObject makeMessage(int n)
         message.insert("replyTo", QJsonObject{{"authorId", author}, {"authorDisplayName", "Member"},
                                              {"content", "an earlier line that was replied to"}, {"isDeleted", false}});
     return message;
+}
+
+// The messages as the client holds them after a request: the page's JSON text as the
+// service sends it, parsed the way the REST client parses a reply. (Records built member
+// by member carry spare capacity that parsed ones do not.)
+inline QList<QJsonObject> receivedMessages()
+{
+    QJsonArray page;
+    for (int n = 0; n < total; ++n)
+        page.append(makeMessage(n));
+    const QByteArray body = QJsonDocument(page).toJson(QJsonDocument::Compact);
+    page = QJsonArray();
+    QList<QJsonObject> messages;
+    messages.reserve(total);
+    for (const QJsonValue &value : QJsonDocument::fromJson(body).array())
+        messages.append(value.toObject());
+    return messages;
 }
 
 } // namespace mirvane::bench
