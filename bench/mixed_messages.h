@@ -74,11 +74,14 @@ inline QJsonObject makeMessage(int n)
 // by member carry spare capacity that parsed ones do not.)
 inline QList<QJsonObject> receivedMessages()
 {
-    QJsonArray page;
-    for (int n = 0; n < total; ++n)
-        page.append(makeMessage(n));
-    const QByteArray body = QJsonDocument(page).toJson(QJsonDocument::Compact);
-    page = QJsonArray();
+    // Written one message at a time, so that no built record is alive beside the parsed ones.
+    QByteArray body("[");
+    for (int n = 0; n < total; ++n) {
+        if (n > 0)
+            body += ',';
+        body += QJsonDocument(makeMessage(n)).toJson(QJsonDocument::Compact);
+    }
+    body += ']';
     QList<QJsonObject> messages;
     messages.reserve(total);
     for (const QJsonValue &value : QJsonDocument::fromJson(body).array())
