@@ -3,6 +3,7 @@
 // mentions, images, reactions and replies, shared by the message benchmarks.
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 
@@ -66,6 +67,26 @@ inline QJsonObject makeMessage(int n)
         message.insert("replyTo", QJsonObject{{"authorId", author}, {"authorDisplayName", "Member"},
                                              {"content", "an earlier line that was replied to"}, {"isDeleted", false}});
     return message;
+}
+
+// The messages as the client holds them after a request: the page's JSON text as the
+// service sends it, parsed the way the REST client parses a reply. (Records built member
+// by member carry spare capacity that parsed ones do not.)
+inline QList<QJsonObject> receivedMessages()
+{
+    // Written one message at a time, so that no built record is alive beside the parsed ones.
+    QByteArray body("[");
+    for (int n = 0; n < total; ++n) {
+        if (n > 0)
+            body += ',';
+        body += QJsonDocument(makeMessage(n)).toJson(QJsonDocument::Compact);
+    }
+    body += ']';
+    QList<QJsonObject> messages;
+    messages.reserve(total);
+    for (const QJsonValue &value : QJsonDocument::fromJson(body).array())
+        messages.append(value.toObject());
+    return messages;
 }
 
 } // namespace mirvane::bench

@@ -65,7 +65,8 @@ const QJsonObject *MessageLists::findMessage(const QString &key, const QString &
 
 int MessageLists::rowOf(const QString &key, const QString &messageId) const
 {
-    if (!m_ids.value(key).contains(messageId))
+    const auto index = m_ids.constFind(key);
+    if (index == m_ids.constEnd() || !index->mayContain(messageId))
         return -1;
     const RecordList &list = *m_messages.constFind(key);
     // Recent messages are the ones edited and deleted most often.
@@ -113,9 +114,13 @@ void MessageLists::setMessages(const QString &key, const RecordList &page, bool 
         m_arrivedWhileLoading[key].clear();
     }
 
+    MessageIdIndex index;
+    index.reserve(list.size());
+    for (const QJsonObject &message : std::as_const(list))
+        index.insert(recordId(message));
     emit listAboutToBeReset(key);
     m_messages.insert(key, std::move(list));
-    m_ids.insert(key, std::move(ids));
+    m_ids.insert(key, std::move(index));
     emit listReset(key);
     emit messagesChanged();
     setPaging(key, hasMore, oldestId);
@@ -123,15 +128,18 @@ void MessageLists::setMessages(const QString &key, const RecordList &page, bool 
 
 void MessageLists::prependMessages(const QString &key, const RecordList &page, bool hasMore, const QString &oldestId)
 {
-    QSet<QString> &ids = m_ids[key];
+    MessageIdIndex &index = m_ids[key];
+    QSet<QString> ofPage;
     RecordList older;
     for (const QJsonObject &message : page) {
         const QString id = recordId(message);
-        if (id.isEmpty() || ids.contains(id))
+        if (id.isEmpty() || ofPage.contains(id) || lists(key, id))
             continue;
-        ids.insert(id);
+        ofPage.insert(id);
         older.append(message);
     }
+    for (const QString &id : std::as_const(ofPage))
+        index.insert(id);
     if (!older.isEmpty()) {
         emit rowsAboutToBeInserted(key, 0, int(older.size()) - 1);
         RecordList &list = m_messages[key];
@@ -149,14 +157,13 @@ bool MessageLists::appendMessage(const QJsonObject &message)
     const QString id = recordId(message);
     if (key.isEmpty() || id.isEmpty())
         return false;
-    QSet<QString> &ids = m_ids[key];
-    if (ids.contains(id))
+    if (lists(key, id))
         return false;
     RecordList &list = m_messages[key];
     const int row = int(list.size());
     emit rowsAboutToBeInserted(key, row, row);
     list.append(message);
-    ids.insert(id);
+    m_ids[key].insert(id);
     if (m_loading.value(key, false))
         m_arrivedWhileLoading[key].insert(id);
     emit rowsInserted(key);

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/state/message_id_index.h"
 #include "client/state/store_types.h"
 
 #include <QJsonArray>
@@ -73,11 +74,12 @@ signals:
 
 private:
     int rowOf(const QString &key, const QString &messageId) const;
+    bool lists(const QString &key, const QString &messageId) const { return rowOf(key, messageId) >= 0; }
     void setPaging(const QString &key, bool hasMore, const QString &oldestId);
 
     QString m_keyMember;
     RecordListMap m_messages;
-    QHash<QString, QSet<QString>> m_ids;
+    QHash<QString, MessageIdIndex> m_ids;
     FlagMap m_hasMore;
     TextMap m_oldestId;
     FlagMap m_loading;

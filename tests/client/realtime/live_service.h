@@ -70,9 +70,18 @@ public:
         m_process.reset();
         m_log.clear();
         m_pending.clear();
+        m_output.clear();
     }
 
     quint16 port() const { return m_port; }
+    // Lines the service printed on standard output since the last start (handoff links).
+    QStringList outputLines()
+    {
+        m_output += m_process->readAllStandardOutput();
+        return QString::fromUtf8(m_output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // Where the service keeps the bytes of stored files, beside its state file.
+    QString objectsFolder() const { return m_dir.filePath(QStringLiteral("state.json.objects")); }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
     QString apiBase() const { return baseUrl() + QStringLiteral("/api"); }
     QString hubUrl() const { return baseUrl() + QStringLiteral("/hubs/chat"); }
@@ -154,6 +163,7 @@ private:
     std::unique_ptr<QProcess> m_process;
     QStringList m_log;
     QByteArray m_pending;
+    QByteArray m_output;
     QNetworkAccessManager m_network;
 };
 

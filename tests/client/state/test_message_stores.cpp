@@ -126,8 +126,11 @@ private slots:
         RecordList held = messages({"m3", "m4", "m5"});
         held[0].insert(u"content", QStringLiteral("held"));
         store.setMessages(c1, held, true, QStringLiteral("m3"));
-        store.prependMessages(c1, messages({"m1", "m2", "m3"}), false, QStringLiteral("m1"));
+        store.prependMessages(c1, messages({"m1", "m2", "m2", "m3"}), false, QStringLiteral("m1"));
         QCOMPARE(idsOf(store.messages().value(c1)), (QStringList{"m1", "m2", "m3", "m4", "m5"}));
+        // The older ones count as listed from now on.
+        QVERIFY(!store.appendMessage(message(QStringLiteral("m2"))));
+        QVERIFY(store.findMessage(c1, QStringLiteral("m1")));
         QCOMPARE(store.messages().value(c1).at(2).value(u"content").toString(), QStringLiteral("held"));
         QCOMPARE(store.hasMore().value(c1), false);
         QCOMPARE(store.oldestId().value(c1), QStringLiteral("m1"));

@@ -5,6 +5,7 @@
 // fails on QML warnings, on text that is a raw translation key, on elided text and on text
 // that may be drawn as markup (everything shown is plain text). With
 // MIRVANE_SHOTS_DIR set it saves <state>-<language>.png there.
+#include "client/chat/message_text.h"
 #include "view_fixture.h"
 
 #include <QDir>
@@ -239,6 +240,24 @@ private slots:
                                                QStringLiteral("Mirvane 0.2: voice that just works"));
         shoot(QStringLiteral("chat-link"));
         m_fixture.linkRequests.clearPendingLink();
+
+        // An image attachment opened in the viewer, and who reacted with 🎉.
+        const QVariantMap picture{{QStringLiteral("id"), QStringLiteral("a-2")},
+                                  {QStringLiteral("fileName"), QStringLiteral("lounge-mockup.png")},
+                                  {QStringLiteral("sizeText"), mirvane::formatFileSize(284672)},
+                                  {QStringLiteral("isImage"), true},
+                                  {QStringLiteral("url"), m_fixture.samplePictureUrl()}};
+        QMetaObject::invokeMethod(dialogs, "openImage", Q_ARG(QVariant, QStringLiteral("c-1")),
+                                  Q_ARG(QVariant, QStringLiteral("m-5")), Q_ARG(QVariant, picture));
+        shoot(QStringLiteral("chat-viewer"));
+        QMetaObject::invokeMethod(dialogs->findChild<QObject *>(QStringLiteral("attachmentViewer")), "close");
+        mirvane::MessageListModel *listModel = m_fixture.chatList.model();
+        const QVariant party = listModel->data(listModel->index(0), mirvane::MessageListModel::ReactionsRole).toList().first();
+        QMetaObject::invokeMethod(dialogs, "openReactionDetails", Q_ARG(QVariant, QStringLiteral("c-1")),
+                                  Q_ARG(QVariant, QStringLiteral("m-1")), Q_ARG(QVariant, party));
+        QTRY_COMPARE(m_fixture.reactionDetails.rowCount(), 3);
+        shoot(QStringLiteral("chat-reaction-details"));
+        QMetaObject::invokeMethod(dialogs->findChild<QObject *>(QStringLiteral("reactionDetailsDialog")), "close");
 
         m_fixture.seedWorkspace(false);
         shoot(QStringLiteral("workspace-empty"));

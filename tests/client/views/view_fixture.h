@@ -54,7 +54,13 @@
 #include <QCoroSignal>
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QJsonArray>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlContext>
@@ -124,6 +130,21 @@ public:
                     {QStringLiteral("messages"), page}, {QStringLiteral("hasMore"), false},
                     {QStringLiteral("oldestId"), page.isEmpty() ? QJsonValue() : page.first().toObject().value("id")}});
             }
+        }
+        // Who reacted: the seeded channel's first message has 🎉 from three members.
+        if (request.method == "GET" && request.path.endsWith(QLatin1String("/reactions/details"))) {
+            const auto user = [](const char *id, const char *name, bool me) {
+                return QJsonObject{{QStringLiteral("userId"), QLatin1String(id)},
+                                   {QStringLiteral("displayName"), QLatin1String(name)},
+                                   {QStringLiteral("username"), QString::fromLatin1(name).toLower()},
+                                   {QStringLiteral("avatarUrl"), QJsonValue()},
+                                   {QStringLiteral("isCurrentUser"), me}};
+            };
+            co_return ApiReply::success(QJsonObject{{QStringLiteral("reactions"), QJsonArray{QJsonObject{
+                {QStringLiteral("key"), QStringLiteral("🎉")},
+                {QStringLiteral("users"), QJsonArray{user("u-mira", "Mira", true),
+                                                     user("d1e2f3a4-0000-4000-8000-000000000001", "Deniz", false),
+                                                     user("5e11a000-0000-4000-8000-000000000002", "Selin", false)}}}}}});
         }
         // The channel sidebar's calls: answered with layoutStatus after layoutDelayMs.
         if (request.path.endsWith(QLatin1String("/channels/layout")) || request.path.contains(QLatin1String("/voice-channel"))) {
@@ -497,6 +518,33 @@ public:
     // A busy #general (c-1) as the service would send it: grouping, a reply, mentions,
     // links with a preview card, an image and a file, reactions, and markup that must stay
     // text. The members and roles make the mentions resolve.
+    // A picture for image attachments: a file the views load like any downloaded image.
+    static QString samplePictureUrl()
+    {
+        static QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("lounge-mockup.png"));
+        if (!QFile::exists(path)) {
+            QImage picture(1200, 750, QImage::Format_RGB32);
+            QPainter painter(&picture);
+            QLinearGradient sky(0, 0, 1200, 750);
+            sky.setColorAt(0, QColor(0x3b, 0x2f, 0x7a));
+            sky.setColorAt(1, QColor(0xe0, 0x80, 0x3a));
+            painter.fillRect(picture.rect(), sky);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(255, 255, 255, 40));
+            painter.drawEllipse(QPointF(900, 220), 160, 160);
+            painter.setBrush(QColor(20, 18, 40, 150));
+            painter.drawRoundedRect(QRectF(120, 420, 960, 220), 28, 28);
+            painter.setBrush(QColor(255, 255, 255, 70));
+            for (int i = 0; i < 4; ++i)
+                painter.drawRoundedRect(QRectF(160 + i * 230, 460, 190, 140), 18, 18);
+            painter.end();
+            picture.save(path);
+        }
+        return QUrl::fromLocalFile(path).toString();
+    }
+
     Q_INVOKABLE void seedChannel()
     {
         const QString deniz = QStringLiteral("d1e2f3a4-0000-4000-8000-000000000001");

@@ -3,9 +3,9 @@
 #include "host/transfers/attachment_downloader.h"
 #include "support/await_task.h"
 #include "support/devservice_process.h"
+#include "support/storage_upload.h"
 
 #include <QDir>
-#include <QHttpMultiPart>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -24,32 +24,6 @@ QByteArray randomBytes(int size)
     for (char &byte : bytes)
         byte = char(random.bounded(256));
     return bytes;
-}
-
-// Posts the file as the storage's form upload; the HTTP status.
-int postForm(const QString &url, const QJsonObject &fields, const QByteArray &data)
-{
-    QNetworkAccessManager network;
-    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    for (auto it = fields.begin(); it != fields.end(); ++it) {
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"" + it.key().toUtf8() + "\"");
-        part.setBody(it.value().toString().toUtf8());
-        form->append(part);
-    }
-    QHttpPart file;
-    file.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"file\"; filename=\"blob.bin\"");
-    file.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
-    file.setBody(data);
-    form->append(file);
-    QNetworkReply *reply = network.post(QNetworkRequest(QUrl(url)), form);
-    form->setParent(reply);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
-    return status;
 }
 
 // A chooser that records the suggested name and answers with a fixed choice.
@@ -106,7 +80,7 @@ private slots:
                       QJsonObject{{"fileName", "blob.bin"}, {"contentType", "application/octet-stream"},
                                   {"size", payload.size()}})
                 .object();
-        QCOMPARE(postForm(session["uploadUrl"].toString(), session["fields"].toObject(), payload) / 100, 2);
+        QCOMPARE(test::postForm(session["uploadUrl"].toString(), session["fields"].toObject(), payload) / 100, 2);
         const test::RestResult sent = mira.call(
             "POST", "/channels/" + channelId + "/messages",
             QJsonObject{{"content", ""},

@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Mirvane.Views
 import "../components/Press.js" as Press
 
-// An image attachment: the picture (decoded no larger than shown) and its name and size.
+// An image attachment: the picture (decoded no larger than shown, fitted into a box of
+// fixed height) and its name and size.
 // The picture is asked for at a fresh address when shown; the stored one stands in until
 // it arrives, and when it fails.
 AbstractButton {
@@ -45,8 +46,9 @@ AbstractButton {
         Rectangle {
             id: picture
             width: imageButton.implicitWidth
-            height: image.status === Image.Ready
-                    ? Math.min(240, width * image.implicitHeight / Math.max(1, image.implicitWidth)) : 180
+            // One height before and after the picture arrives: a row that grew once laid
+            // out would push a list that sat at the bottom away from it.
+            height: 180
             radius: Theme.radius.md
             color: Theme.surfaceRaised
             border.width: 1
