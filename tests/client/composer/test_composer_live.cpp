@@ -3,6 +3,7 @@
 // and a slash command of the seed.
 #include "client/api/json_read.h"
 #include "client/api/message_api.h"
+#include "client/api/message_pages.h"
 #include "client/api/presigned_upload.h"
 #include "client/api/rest_client.h"
 #include "client/api/server_api.h"
@@ -79,7 +80,7 @@ struct Client {
 
     QList<QJsonObject> newest(const QString &channelId)
     {
-        return json::objects(test::awaitTask(messageApi::getMessages(rest, channelId))->body);
+        return readMessagePage(test::awaitTask(messageApi::getMessages(rest, channelId))->body).messages;
     }
 
     bool sendAndWait()
@@ -121,8 +122,14 @@ private slots:
         deniz.openDesign();
         mira.composer.setChannelId(channelId);
 
+        // Deniz writes first; Mira answers him.
+        deniz.composer.setChannelId(channelId);
+        deniz.composer.setValue(QStringLiteral("first words"), 11);
+        QVERIFY(deniz.sendAndWait());
+        QCOMPARE(lastToast(deniz.toasts), QString());
         const QList<QJsonObject> before = mira.newest(channelId);
         QVERIFY(!before.isEmpty());
+        QCOMPARE(json::text(before.last(), u"content"), QStringLiteral("first words"));
         const QJsonObject target = before.last();
         mira.messages.setReplyTarget(channelId, target);
 
