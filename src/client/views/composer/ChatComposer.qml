@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Dialogs
@@ -33,7 +34,14 @@ Column {
             input.text = text
             input.cursorPosition = Math.max(0, Math.min(caret, input.length))
         }
-        function onFocusInputRequested() { Qt.callLater(composer.focusInput) }
+        function onFocusInputRequested() { focusTimer.restart() }
+    }
+
+    // Focus goes back at the next turn of the event loop, after the input is enabled again.
+    Timer {
+        id: focusTimer
+        interval: 0
+        onTriggered: composer.focusInput()
     }
 
     FileDialog {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mirvane.Views
 import "../components/Press.js" as Press
@@ -54,21 +55,21 @@ Rectangle {
             id: entry
             required property var record
             required property int index
-            readonly property bool isRole: record.type === "role"
+            readonly property bool isRole: entry.record.type === "role"
             width: ListView.view.width
             height: Theme.control.md + (popover.slash ? Theme.spacing.md : 0)
-            color: index === Composer.highlighted ? Theme.accentSubtle : area.containsMouse ? Theme.hoverOverlay : "transparent"
+            color: entry.index === Composer.highlighted ? Theme.accentSubtle : area.containsMouse ? Theme.hoverOverlay : "transparent"
 
             Accessible.role: Accessible.ListItem
-            Accessible.name: popover.slash ? "/" + record.name + " " + record.description : "@" + record.label
-            Accessible.selected: index === Composer.highlighted
+            Accessible.name: popover.slash ? "/" + entry.record.name + " " + entry.record.description : "@" + entry.record.label
+            Accessible.selected: entry.index === Composer.highlighted
             Accessible.onPressAction: entry.apply()
 
             function apply() {
                 if (popover.slash)
-                    Composer.applySlashSuggestion(index)
+                    Composer.applySlashSuggestion(entry.index)
                 else
-                    Composer.applyMentionSuggestion(index)
+                    Composer.applyMentionSuggestion(entry.index)
             }
 
             Row {

@@ -25,7 +25,8 @@ Rectangle {
         height: 32
         fillMode: Image.PreserveAspectCrop
         source: row.record.isImage ? row.record.previewUrl : ""
-        sourceSize: Qt.size(64, 64)
+        sourceSize.width: 64
+        sourceSize.height: 64
         asynchronous: true
     }
     MvIcon {
