@@ -14,6 +14,8 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -239,6 +241,30 @@ private slots:
                                                QStringLiteral("Mirvane 0.2: voice that just works"));
         shoot(QStringLiteral("chat-link"));
         m_fixture.linkRequests.clearPendingLink();
+
+        // The composer: reply bar, pending attachments, the typing line and both suggestion lists.
+        m_fixture.seedComposer();
+        m_fixture.channelMessages.setReplyTarget(QStringLiteral("c-1"),
+                                                 *m_fixture.channelMessages.findMessage(QStringLiteral("c-1"), QStringLiteral("m-2")));
+        QTemporaryDir files;
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(files.filePath(QStringLiteral("Mockup.png"))));
+        QFile notes(files.filePath(QStringLiteral("Release notes.pdf")));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write(QByteArray(2048, 'x'));
+        notes.close();
+        m_fixture.composer.addFiles({QUrl::fromLocalFile(files.filePath(QStringLiteral("Mockup.png"))),
+                                     QUrl::fromLocalFile(notes.fileName())});
+        m_fixture.hubStatus.setTyping(QStringLiteral("c-1"), QJsonObject{{QStringLiteral("userId"), QStringLiteral("u-deniz")},
+                                                                         {QStringLiteral("displayName"), QStringLiteral("Deniz")}});
+        m_fixture.composer.setValue(QStringLiteral("thanks @se"), 10);
+        shoot(QStringLiteral("composer-mentions"));
+        m_fixture.channelMessages.clearReplyTarget(QStringLiteral("c-1"));
+        m_fixture.composer.setValue(QStringLiteral("/po"), 3);
+        shoot(QStringLiteral("composer-commands"));
+        m_fixture.composer.reset(QString());
+        m_fixture.hubStatus.reset();
 
         m_fixture.seedWorkspace(false);
         shoot(QStringLiteral("workspace-empty"));

@@ -10,9 +10,11 @@ Rectangle {
 
     readonly property bool slash: Composer.slashOpen
     readonly property var model: slash ? Composer.slashSuggestions : Composer.mentionSuggestions
+    // Room for the title line of the command list.
+    readonly property int titleSpace: slash ? Theme.spacing.xl : 0
 
     visible: Composer.slashOpen || Composer.mentionOpen
-    height: Math.min(list.contentHeight + 2 * Theme.spacing.xs + (slash ? title.height : 0), 320)
+    height: Math.min(list.contentHeight + 2 * Theme.spacing.xs + titleSpace, 320)
     radius: Theme.radius.md
     color: Theme.surfaceOverlay
     border.width: 1
@@ -26,7 +28,6 @@ Rectangle {
         visible: popover.slash
         x: Theme.spacing.md
         y: Theme.spacing.xs
-        height: visible ? implicitHeight + Theme.spacing.xs : 0
         text: I18n.tr.t("chat.slashSuggestions.title")
         color: Theme.textMuted
         font.pixelSize: Theme.fontSize.xs
@@ -36,7 +37,7 @@ Rectangle {
     ListView {
         id: list
         objectName: "suggestionList"
-        anchors { fill: parent; topMargin: Theme.spacing.xs + (popover.slash ? title.height : 0); bottomMargin: Theme.spacing.xs }
+        anchors { fill: parent; topMargin: Theme.spacing.xs + popover.titleSpace; bottomMargin: Theme.spacing.xs }
         clip: true
         model: popover.model
         currentIndex: Composer.highlighted
