@@ -258,10 +258,10 @@ private slots:
                                      QUrl::fromLocalFile(notes.fileName())});
         m_fixture.hubStatus.setTyping(QStringLiteral("c-1"), QJsonObject{{QStringLiteral("userId"), QStringLiteral("u-deniz")},
                                                                          {QStringLiteral("displayName"), QStringLiteral("Deniz")}});
-        m_fixture.composer.setValue(QStringLiteral("thanks @se"), 10);
+        m_fixture.composer.reset(QStringLiteral("thanks @se"));
         shoot(QStringLiteral("composer-mentions"));
         m_fixture.channelMessages.clearReplyTarget(QStringLiteral("c-1"));
-        m_fixture.composer.setValue(QStringLiteral("/po"), 3);
+        m_fixture.composer.reset(QStringLiteral("/po"));
         shoot(QStringLiteral("composer-commands"));
         m_fixture.composer.reset(QString());
         m_fixture.hubStatus.reset();
