@@ -1,4 +1,5 @@
 #include "client/client_layer.h"
+#include "client/composer/composer.h"
 
 #include "client/app/app_root.h"
 #include "client/app/deep_link.h"
@@ -138,6 +139,7 @@ void ClientLayer::exposeToViews()
         {"ExternalLinks", &s.externalLinks()},
         {"ChannelSidebar", &s.channelSidebar()},
         {"ChannelRules", &s.channelRules()},
+        {"Composer", &s.composer()},
         // Records and notification entry texts in shapes the views can read; lives with the layer.
         {"ViewRecords", new ViewRecords(&s.workspace(), this)},
         {"VoiceSession", voiceSessionView()},

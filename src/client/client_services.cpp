@@ -9,6 +9,9 @@
 #include "client/chat/reaction_details.h"
 #include "client/chat/emoji_picker_model.h"
 #include "client/chat/external_link_opener.h"
+#include "client/composer/composer.h"
+#include "client/api/presigned_upload.h"
+#include <QNetworkAccessManager>
 #include "client/state/link_open_request_store.h"
 #include "client/app/arrival_flows.h"
 #include "client/app/deep_link.h"
@@ -157,6 +160,17 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
                 co_await page->reloadServer(serverId);
         }});
 
+    m_uploadNetwork = std::make_unique<QNetworkAccessManager>();
+    m_composer = std::make_unique<Composer>(ComposerDependencies{
+        rest, *m_workspace, *m_channelMessages, *m_hubStatus, *m_toasts, [this] { return ownUserId(*m_auth); },
+        [hub](const QString &channelId) {
+            if (hub)
+                hub->sendTyping(channelId);
+        },
+        [network = m_uploadNetwork.get()](UploadSession session, QString path, QString fileName) {
+            return uploadViaPresignedPost(*network, std::move(session), std::move(path), std::move(fileName));
+        }});
+
     wireSignOut();
     wirePresence();
     wireArrivals();
@@ -173,6 +187,7 @@ ClientServices::~ClientServices()
     m_channelMessageList.reset();
     m_channelSidebar.reset();
     m_channelRules.reset();
+    m_composer.reset();
     m_hubControl.reset();
     m_page.reset();
 }

@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+class QNetworkAccessManager;
+
 #include <QCoroTask>
 
 namespace mirvane {
@@ -33,6 +35,7 @@ class PresencePreferenceStore;
 class SessionServices;
 class SettingsStore;
 class ChannelRules;
+class Composer;
 class ChannelSidebar;
 class VoiceMedia;
 class VoiceService;
@@ -99,6 +102,7 @@ public:
     ChannelSidebar &channelSidebar() const { return *m_channelSidebar; }
     // The permission rules dialog of one channel or category.
     ChannelRules &channelRules() const { return *m_channelRules; }
+    Composer &composer() const { return *m_composer; }
 
     // The voice operations other parts call, and the voice session behind them.
     VoiceActions &voiceActions() const { return *m_voiceActions; }
@@ -160,6 +164,8 @@ private:
     std::unique_ptr<ChannelMessageList> m_channelMessageList;
     std::unique_ptr<ChannelSidebar> m_channelSidebar;
     std::unique_ptr<ChannelRules> m_channelRules;
+    std::unique_ptr<Composer> m_composer;
+    std::unique_ptr<QNetworkAccessManager> m_uploadNetwork;
     std::unique_ptr<AppRoot> m_appRoot;
     std::function<void()> m_unregisterActivation;
     bool m_started = false;

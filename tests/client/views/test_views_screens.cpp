@@ -15,6 +15,8 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -258,6 +260,29 @@ private slots:
         QTRY_COMPARE(m_fixture.reactionDetails.rowCount(), 3);
         shoot(QStringLiteral("chat-reaction-details"));
         QMetaObject::invokeMethod(dialogs->findChild<QObject *>(QStringLiteral("reactionDetailsDialog")), "close");
+        // The composer: reply bar, pending attachments, the typing line and both suggestion lists.
+        m_fixture.seedComposer();
+        m_fixture.channelMessages.setReplyTarget(QStringLiteral("c-1"),
+                                                 *m_fixture.channelMessages.findMessage(QStringLiteral("c-1"), QStringLiteral("m-2")));
+        QTemporaryDir files;
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(files.filePath(QStringLiteral("Mockup.png"))));
+        QFile notes(files.filePath(QStringLiteral("Release notes.pdf")));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write(QByteArray(2048, 'x'));
+        notes.close();
+        m_fixture.composer.addFiles({QUrl::fromLocalFile(files.filePath(QStringLiteral("Mockup.png"))),
+                                     QUrl::fromLocalFile(notes.fileName())});
+        m_fixture.hubStatus.setTyping(QStringLiteral("c-1"), QJsonObject{{QStringLiteral("userId"), QStringLiteral("u-deniz")},
+                                                                         {QStringLiteral("displayName"), QStringLiteral("Deniz")}});
+        m_fixture.composer.reset(QStringLiteral("thanks @se"));
+        shoot(QStringLiteral("composer-mentions"));
+        m_fixture.channelMessages.clearReplyTarget(QStringLiteral("c-1"));
+        m_fixture.composer.reset(QStringLiteral("/po"));
+        shoot(QStringLiteral("composer-commands"));
+        m_fixture.composer.reset(QString());
+        m_fixture.hubStatus.reset();
 
         m_fixture.seedWorkspace(false);
         shoot(QStringLiteral("workspace-empty"));

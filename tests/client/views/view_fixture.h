@@ -9,6 +9,7 @@
 #include "client/api/rest_transport.h"
 #include "client/app/hub_control.h"
 #include "client/chat/channel_message_list.h"
+#include "client/composer/composer.h"
 #include "client/chat/emoji_picker_model.h"
 #include "client/chat/external_link_opener.h"
 #include "client/chat/message_actions.h"
@@ -361,6 +362,16 @@ public:
             return true;
         }}};
 
+    QStringList typingSent;
+    QStringList uploadedFiles;
+    Composer composer{ComposerDependencies{
+        rest, workspace, channelMessages, hubStatus, toasts, [] { return QStringLiteral("u-mira"); },
+        [this](const QString &channelId) { typingSent << channelId; },
+        [this](UploadSession, QString, QString fileName) -> QCoro::Task<std::optional<QString>> {
+            uploadedFiles << fileName;
+            co_return std::nullopt;
+        }}};
+
     ViewFixture()
     {
         i18n::useSettingsStore(&settings);
@@ -421,6 +432,7 @@ public:
             {"EmojiPicker", &emojiPicker},
             {"LinkRequests", &linkRequests},
             {"ExternalLinks", &externalLinks},
+            {"Composer", &composer},
         });
         engine.rootContext()->setContextProperty(QStringLiteral("Fixture"), this);
     }
@@ -634,6 +646,30 @@ public:
             list << value.toObject();
         channelMessages.setMessages(QStringLiteral("c-1"), list, false, list.first().value("id").toString());
     }
+    // What the composer offers in s-1: members with mentions on, a mentionable role and
+    // two bots' commands (after seedChannel).
+    Q_INVOKABLE void seedComposer()
+    {
+        RecordList members = workspace.members().value(QStringLiteral("s-1"));
+        for (QJsonObject &member : members)
+            member.insert(QStringLiteral("mentionsEnabled"), true);
+        workspace.setMembers(QStringLiteral("s-1"), members);
+        RecordList roles = workspace.roles().value(QStringLiteral("s-1"));
+        for (QJsonObject &role : roles)
+            role.insert(QStringLiteral("mentionable"), true);
+        workspace.setRoles(QStringLiteral("s-1"), roles);
+        const auto command = [](const char *id, const char *name, const char *description, const char *bot) {
+            return record({{QStringLiteral("id"), QString::fromLatin1(id)}, {QStringLiteral("name"), QString::fromLatin1(name)},
+                           {QStringLiteral("description"), QString::fromLatin1(description)},
+                           {QStringLiteral("botDisplayName"), QString::fromLatin1(bot)},
+                           {QStringLiteral("options"), QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("text")},
+                                                                              {QStringLiteral("required"), true}}}}});
+        };
+        workspace.setCommands(QStringLiteral("s-1"), {command("cmd-1", "report", "Report a post", "Modbot"),
+                                                      command("cmd-2", "poll", "Ask the channel", "Pollster")});
+    }
+    Q_INVOKABLE QStringList typing() const { return typingSent; }
+
     Q_INVOKABLE void clearCalls() { rest.calls.clear(); }
     // How the sidebar's layout and member move calls are answered.
     Q_INVOKABLE void answerLayoutWith(int status, int delayMs)

@@ -48,22 +48,59 @@ Rectangle {
         dialogs: dialogs
     }
 
-    // The composer comes here.
-    Rectangle {
+    ChatComposer {
         id: composerSlot
-        objectName: "composerPlaceholder"
+        objectName: "composer"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: Theme.spacing.md }
-        height: Theme.control.lg
-        radius: Theme.radius.md
-        color: Theme.fieldBackground
-        border.width: 1
-        border.color: Theme.border
-        MvText {
-            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter
-                      leftMargin: Theme.spacing.lg; rightMargin: Theme.spacing.lg }
-            text: I18n.tr.t("chat.placeholder", { name: panel.channelName })
-            color: Theme.textMuted
-            elide: Text.ElideRight
+        channelId: panel.channelId
+        channelName: panel.channelName
+    }
+
+    // Files dragged anywhere over the panel: the overlay while they hover, then attached.
+    DropArea {
+        id: drop
+        property int depth: 0
+        anchors.fill: parent
+        keys: ["text/uri-list"]
+        onEntered: drag => {
+            if (!drag.hasUrls) {
+                drag.accepted = false
+                return
+            }
+            drag.accepted = true
+            drag.action = Qt.CopyAction
+            depth += 1
+        }
+        onExited: depth = Math.max(0, depth - 1)
+        onDropped: drop => {
+            depth = 0
+            drop.acceptProposedAction()
+            Composer.addFiles(drop.urls)
+        }
+    }
+    Rectangle {
+        objectName: "dropOverlay"
+        anchors.fill: parent
+        visible: drop.depth > 0
+        radius: panel.radius
+        color: Theme.backdrop
+        border.width: 2
+        border.color: Theme.accentBorder
+        Column {
+            anchors.centerIn: parent
+            spacing: Theme.spacing.sm
+            MvText {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: I18n.tr.t("chat.drop.title")
+                color: Theme.textPrimary
+                font.pixelSize: Theme.fontSize.xl
+                font.weight: Font.DemiBold
+            }
+            MvText {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: I18n.tr.t("chat.drop.body")
+                color: Theme.textSecondary
+            }
         }
     }
 

@@ -5,6 +5,8 @@
 #include "client/app/hub_control.h"
 #include "client/chat/channel_message_list.h"
 #include "client/chat/emoji_picker_model.h"
+#include "client/chat/draft_link_preview.h"
+#include "client/composer/composer.h"
 #include "client/chat/external_link_opener.h"
 #include "client/chat/mention_text_state.h"
 #include "client/chat/message_actions.h"
@@ -365,6 +367,18 @@ public:
     }
 };
 
+struct ComposerSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::Composer)
+    QML_NAMED_ELEMENT(Composer)
+    QML_SINGLETON
+public:
+    static mirvane::Composer *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::Composer>(engine, "Composer");
+    }
+};
+
 struct VoiceSessionSingleton {
     Q_GADGET
     QML_FOREIGN(mirvane::VoiceSessionView)
@@ -411,6 +425,12 @@ struct MessageListModelType {
 struct MentionTextStateType {
     Q_GADGET
     QML_FOREIGN(mirvane::MentionTextState)
+    QML_ANONYMOUS
+};
+
+struct DraftLinkPreviewType {
+    Q_GADGET
+    QML_FOREIGN(mirvane::DraftLinkPreview)
     QML_ANONYMOUS
 };
 

@@ -51,7 +51,7 @@ Item {
             compare(findChild(panel(), "chatChannelName").text, "general")
             compare(findChild(panel(), "chatTopic").text, "Everything about the 0.1.4 release")
             compare(findChild(panel(), "memberChip").Accessible.name, "3 members")
-            verify(findChild(panel(), "composerPlaceholder").visible)
+            verify(findChild(panel(), "composerInput").visible)
             compare(findChild(panel(), "emptyChannel").visible, false)
             // Opened at the newest message.
             tryVerify(() => view().atYEnd, 3000, "at the bottom")

@@ -1,0 +1,125 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Mirvane.Views
+import "../components/Press.js" as Press
+
+// The popover over the input: slash commands or "@" candidates, whichever the composer
+// has open. A press applies an entry without taking focus from the input.
+Rectangle {
+    id: popover
+
+    readonly property bool slash: Composer.slashOpen
+    readonly property var model: slash ? Composer.slashSuggestions : Composer.mentionSuggestions
+    // Room for the title line of the command list.
+    readonly property int titleSpace: slash ? Theme.spacing.xl : 0
+
+    visible: Composer.slashOpen || Composer.mentionOpen
+    height: Math.min(list.contentHeight + 2 * Theme.spacing.xs + titleSpace, 320)
+    radius: Theme.radius.md
+    color: Theme.surfaceOverlay
+    border.width: 1
+    border.color: Theme.borderStrong
+
+    Accessible.role: Accessible.List
+    Accessible.name: slash ? I18n.tr.t("chat.slashSuggestions.aria") : "Etiketleme önerileri"
+
+    MvText {
+        id: title
+        visible: popover.slash
+        x: Theme.spacing.md
+        y: Theme.spacing.xs
+        text: I18n.tr.t("chat.slashSuggestions.title")
+        color: Theme.textMuted
+        font.pixelSize: Theme.fontSize.xs
+        font.weight: Font.DemiBold
+    }
+
+    ListView {
+        id: list
+        objectName: "suggestionList"
+        anchors { fill: parent; topMargin: Theme.spacing.xs + popover.titleSpace; bottomMargin: Theme.spacing.xs }
+        clip: true
+        model: popover.model
+        currentIndex: Composer.highlighted
+        boundsBehavior: Flickable.StopAtBounds
+        section.property: popover.slash ? "" : "record.section"
+        section.delegate: MvText {
+            required property string section
+            x: Theme.spacing.md
+            height: implicitHeight + Theme.spacing.xs
+            text: section
+            color: Theme.textMuted
+            font.pixelSize: Theme.fontSize.xs
+            font.weight: Font.DemiBold
+        }
+        delegate: Rectangle {
+            id: entry
+            required property var record
+            required property int index
+            readonly property bool isRole: entry.record.type === "role"
+            width: ListView.view.width
+            height: Theme.control.md + (popover.slash ? Theme.spacing.md : 0)
+            color: entry.index === Composer.highlighted ? Theme.accentSubtle : area.containsMouse ? Theme.hoverOverlay : "transparent"
+
+            Accessible.role: Accessible.ListItem
+            Accessible.name: popover.slash ? "/" + entry.record.name + " " + entry.record.description : "@" + entry.record.label
+            Accessible.selected: entry.index === Composer.highlighted
+            Accessible.onPressAction: entry.apply()
+
+            function apply() {
+                if (popover.slash)
+                    Composer.applySlashSuggestion(entry.index)
+                else
+                    Composer.applyMentionSuggestion(entry.index)
+            }
+
+            Row {
+                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: Theme.spacing.md }
+                spacing: Theme.spacing.sm
+                MvAvatar {
+                    visible: !entry.isRole
+                    size: 24
+                    anchors.verticalCenter: parent.verticalCenter
+                    source: entry.record.avatarUrl || ""
+                    name: popover.slash ? entry.record.name : entry.record.label
+                }
+                Rectangle {
+                    visible: entry.isRole
+                    width: 10
+                    height: 10
+                    radius: 5
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: entry.record.colorHex ? entry.record.colorHex : Theme.textMuted
+                }
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 40
+                    MvText {
+                        width: parent.width
+                        elide: Text.ElideRight
+                        text: popover.slash ? "/" + entry.record.name + "  ·  " + entry.record.botDisplayName
+                                            : entry.record.label + "  " + entry.record.secondaryLabel
+                        color: !popover.slash && entry.record.colorHex ? entry.record.colorHex : Theme.textPrimary
+                    }
+                    MvText {
+                        visible: popover.slash
+                        width: parent.width
+                        elide: Text.ElideRight
+                        text: popover.slash ? entry.record.syntax + "  —  " + entry.record.description : ""
+                        color: Theme.textMuted
+                        font.pixelSize: Theme.fontSize.sm
+                    }
+                }
+            }
+            MouseArea {
+                id: area
+                anchors.fill: parent
+                hoverEnabled: true
+                onPressed: mouse => {
+                    mouse.accepted = true
+                    entry.apply()
+                }
+            }
+        }
+    }
+}
