@@ -186,20 +186,20 @@ private slots:
 
     void aRuleTakesAChannelAway()
     {
-        // Open: after the rule is saved, the channel list the second user reloads still holds
-        // the channel. The demo's last channel is the staff channel, already hidden from
-        // everyone but moderators (deniz moderates), so the case needs a channel without rules
-        // and a look at how the service layers category and channel rules for it.
-        QSKIP("the second user still lists the channel after the rule is saved; not explained yet");
+        // kaan holds no role, so an Everyone deny on a channel without rules reaches him; an
+        // Administrator (deniz) would still see it.
         Client mira(m_live, "mira");
         const QString serverId = mira.serverNamed(true);
         mira.open(serverId);
+        Client kaan(m_live, "kaan");
+        kaan.open(serverId);
+        QString channelId;
+        for (const QJsonObject &c : kaan.workspace.channels().value(serverId))
+            if (json::text(c, u"name") == u"random")
+                channelId = recordId(c);
+        QVERIFY(!channelId.isEmpty());
         Client deniz(m_live, "deniz");
-        QVERIFY(deniz.workspace.servers().size() > 0);
         deniz.open(serverId);
-        const RecordList visible = deniz.workspace.channels().value(serverId);
-        QVERIFY(!visible.isEmpty());
-        const QString channelId = recordId(visible.last());
 
         mira.rules.open(serverId, "channel", channelId);
         QTRY_VERIFY_WITH_TIMEOUT(!mira.rules.loading(), 10000);
@@ -207,9 +207,11 @@ private slots:
         mira.rules.toggle(0, "ViewChannel", false);
         QVERIFY(*test::awaitTask(mira.rules.store(), 10000));
 
-        deniz.open(serverId);
-        for (const QJsonObject &c : deniz.workspace.channels().value(serverId))
+        kaan.open(serverId);
+        for (const QJsonObject &c : kaan.workspace.channels().value(serverId))
             QVERIFY(recordId(c) != channelId);
+        deniz.open(serverId);
+        QVERIFY(!deniz.sidebar.itemRecord("channel", channelId).isEmpty());
     }
 
     void leaveOneServerDeleteAnOwnedOne()
