@@ -13,6 +13,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 Q_IMPORT_QML_PLUGIN(Mirvane_ViewsPlugin)
 
@@ -69,6 +70,13 @@ double untilFrame(QQuickView &view, const QElapsedTimer &since)
     return swapped ? double(since.nsecsElapsed()) / 1e6 : -1;
 }
 
+double cpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -88,6 +96,7 @@ int main(int argc, char **argv)
     fixture.expose(*view.engine());
     fixture.signInAs(QStringLiteral("Mira"));
     fixture.seedWorkspace(true);
+    fixture.seedServerStructure(true); // the user owns s-1, so rows can be dragged
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setSource(QUrl(QStringLiteral("qrc:/Mirvane/Views/ChannelSidebarView.qml")));
     view.resize(320, 900);
@@ -96,6 +105,8 @@ int main(int argc, char **argv)
 
     const Structure structure = makeStructure();
     QList<double> firstFrame;
+    QList<double> rowsBuilt;
+    QList<double> firstFrameCpu;
     for (int run = 0; run < 5; ++run) {
         fixture.workspace.setChannels(QStringLiteral("s-1"), {});
         fixture.workspace.setCategories(QStringLiteral("s-1"), {});
@@ -103,13 +114,20 @@ int main(int argc, char **argv)
         untilFrame(view, QElapsedTimer());
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = cpuMs();
         fixture.workspace.setCategories(QStringLiteral("s-1"), structure.categories);
         fixture.workspace.setChannels(QStringLiteral("s-1"), structure.channels);
         fixture.voice.setChannelParticipantsSnapshot(structure.occupants.keys(), structure.occupants);
         fixture.sidebar.rebuildNow();
+        rowsBuilt << double(timer.nsecsElapsed()) / 1e6;
         firstFrame << untilFrame(view, timer);
+        firstFrameCpu << cpuMs() - cpuStart;
     }
+    std::printf("sidebar_500_channels_rows_built: %.1f ms\n", median(rowsBuilt));
     std::printf("sidebar_500_channels_first_frame: %.1f ms\n", median(firstFrame));
+    // The process's own CPU time for the same span: on a shared machine the wall time also
+    // holds the wait for a core.
+    std::printf("sidebar_500_channels_first_frame_cpu: %.1f ms\n", median(firstFrameCpu));
 
     // A drag from the second row down the tree, one pointer move per frame.
     auto *tree = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("channelTree"));
@@ -121,6 +139,10 @@ int main(int argc, char **argv)
         timer.start();
         QTest::mouseMove(&view, start + QPoint(0, 4 * step));
         frames << untilFrame(view, timer);
+    }
+    if (!tree->property("dragging").toBool()) {
+        std::fprintf(stderr, "bench_channel_sidebar: the pointer moves did not start a drag\n");
+        return 1;
     }
     QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, start + QPoint(0, 480));
     std::printf("sidebar_drag_frame_median: %.2f ms\n", median(frames));

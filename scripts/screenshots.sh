@@ -9,7 +9,11 @@
 # notifications (centre open), voice-stage-idle, voice-stage (several participants: speaking,
 # muted, locally muted, deafened, connection badges), voice-stage-lost, voice-connecting,
 # user-panel-saving, user-panel-dnd, chat (a busy channel), chat-report, chat-picker, chat-link,
-# chat-viewer (an image attachment opened), chat-reaction-details and workspace-empty. The views are shown over seeded stores
+# chat-viewer (an image attachment opened), chat-reaction-details, composer-mentions,
+# composer-commands, workspace-empty, and the server view: server-wide,
+# server-medium, server-narrow, its menus (server-menu, server-item-menu, server-occupant-menu),
+# dialogs (server-create-channel, server-create-category, server-edit-channel,
+# server-delete-category, server-channel-rules, server-delete) and a drag (server-drag). The views are shown over seeded stores
 # by build/tests/client/views/test_views_screens, which also fails on raw keys or cut text.
 # Then the real program in each language (the language set in its settings):
 # app-signin-<lang>.png signed out, and, signed in by a handoff link against

@@ -167,8 +167,10 @@ private:
     QCoro::Task<void> sendMemberMove(QString serverId, QString userId, QString channelId);
     QCoro::Task<void> createAt(QString action, QString serverId, QJsonObject created, LayoutItem::Kind kind,
                                LayoutSlot slot);
-    QCoro::Task<void> runCreateChannel(QString name, QString topic, QString type, QString slotCategoryId, int slotIndex);
-    QCoro::Task<void> runCreateCategory(QString name, int slotIndex);
+    // The create flows' shared steps: the guard, the busy flag, the request and the session
+    // check, then the placement. named: the trimmed name is not blank.
+    QCoro::Task<void> runCreate(QString action, QString failedKey, bool named, LayoutItem::Kind kind, LayoutSlot slot,
+                                std::function<QCoro::Task<ApiReply>(QString serverId)> request);
     QCoro::Task<void> runChange(QString action, QString fallbackKey, std::function<QCoro::Task<ApiOutcome>()> request);
     QCoro::Task<void> runLeaveOrDelete();
     QCoro::Task<void> runPeopleAction(QString action, std::function<QCoro::Task<bool>()> request);

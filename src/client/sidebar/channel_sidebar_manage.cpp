@@ -27,64 +27,46 @@ bool quietFailure(const ApiError &error) { return error.sessionEnded || error.ca
 void ChannelSidebar::createChannel(const QString &name, const QString &topic, const QString &type,
                                    const QString &slotCategoryId, int slotIndex)
 {
-    runCreateChannel(name, topic, type, slotCategoryId, slotIndex);
-}
-
-void ChannelSidebar::createCategory(const QString &name, int slotIndex) { runCreateCategory(name, slotIndex); }
-
-QCoro::Task<void> ChannelSidebar::runCreateChannel(QString name, QString topic, QString type, QString slotCategoryId,
-                                                   int slotIndex)
-{
-    const QString action = QStringLiteral("createChannel");
-    const QString id = serverId();
-    if (m_busy || id.isEmpty() || name.trimmed().isEmpty() || !canCreateChannels()) {
-        emit actionFinished(action, false);
-        co_return;
-    }
-    QPointer<ChannelSidebar> self(this);
-    const SessionTicket session = m_deps.rest.sessionTicket();
-    setBusy(true);
     serverApi::NewChannel channel{name.trimmed(), topic.left(120).trimmed(),
                                   type == u"voice" ? QStringLiteral("voice") : QStringLiteral("text"),
                                   slotCategoryId.isEmpty() ? std::nullopt : std::optional<QString>(slotCategoryId)};
-    const ApiReply reply = co_await serverApi::createChannel(m_deps.rest, id, channel);
-    if (!self || !session.isCurrent())
-        co_return;
-    setBusy(false);
-    if (!reply.ok() || !reply.body.isObject()) {
-        if (reply.ok() || !quietFailure(*reply.error))
-            m_deps.toasts.error(i18n::translate(QStringLiteral("channelSidebar.createChannelFailed")));
-        emit actionFinished(action, false);
-        co_return;
-    }
-    // Built before the co_await: g++ 12 mishandles braced temporaries inside one.
-    const LayoutSlot slot{slotCategoryId, slotIndex};
-    co_await createAt(action, id, reply.body.toObject(), LayoutItem::Kind::Channel, slot);
+    const bool named = !channel.name.isEmpty();
+    runCreate(QStringLiteral("createChannel"), QStringLiteral("channelSidebar.createChannelFailed"), named,
+              LayoutItem::Kind::Channel, LayoutSlot{slotCategoryId, slotIndex},
+              [this, channel](QString serverId) { return serverApi::createChannel(m_deps.rest, serverId, channel); });
 }
 
-QCoro::Task<void> ChannelSidebar::runCreateCategory(QString name, int slotIndex)
+void ChannelSidebar::createCategory(const QString &name, int slotIndex)
 {
-    const QString action = QStringLiteral("createCategory");
+    const QString trimmed = name.trimmed();
+    runCreate(QStringLiteral("createCategory"), QStringLiteral("channelSidebar.createCategoryFailed"),
+              !trimmed.isEmpty(), LayoutItem::Kind::Category, LayoutSlot{QString(), slotIndex},
+              [this, trimmed](QString serverId) { return serverApi::createCategory(m_deps.rest, serverId, trimmed); });
+}
+
+QCoro::Task<void> ChannelSidebar::runCreate(QString action, QString failedKey, bool named, LayoutItem::Kind kind,
+                                            LayoutSlot slot, std::function<QCoro::Task<ApiReply>(QString)> request)
+{
     const QString id = serverId();
-    if (m_busy || id.isEmpty() || name.trimmed().isEmpty() || !canCreateChannels()) {
+    if (m_busy || id.isEmpty() || !named || !canCreateChannels()) {
         emit actionFinished(action, false);
         co_return;
     }
     QPointer<ChannelSidebar> self(this);
     const SessionTicket session = m_deps.rest.sessionTicket();
     setBusy(true);
-    const ApiReply reply = co_await serverApi::createCategory(m_deps.rest, id, name.trimmed());
+    const ApiReply reply = co_await request(id);
     if (!self || !session.isCurrent())
         co_return;
     setBusy(false);
     if (!reply.ok() || !reply.body.isObject()) {
         if (reply.ok() || !quietFailure(*reply.error))
-            m_deps.toasts.error(i18n::translate(QStringLiteral("channelSidebar.createCategoryFailed")));
+            m_deps.toasts.error(i18n::translate(failedKey));
         emit actionFinished(action, false);
         co_return;
     }
-    const LayoutSlot slot{QString(), slotIndex};
-    co_await createAt(action, id, reply.body.toObject(), LayoutItem::Kind::Category, slot);
+    const QJsonObject created = reply.body.toObject();
+    co_await createAt(action, id, created, kind, slot);
 }
 
 // Puts the created item last, then moves it into its slot and saves the layout; without a

@@ -1,14 +1,22 @@
 // The sidebar's actions against the real development service (demo seed): a layout move
-// that a fresh client reads back, creating, renaming and deleting channels and categories,
-// a rule that takes a channel away from another demo user, and leaving and deleting servers.
+// that a fresh client reads back, another user's sidebar following changes through the hub,
+// creating, renaming and deleting channels and categories, a rule that takes a channel away
+// from another demo user, moving a member between voice channels, and leaving and deleting
+// servers.
 #include "client/api/json_read.h"
 #include "client/api/rest_client.h"
 #include "client/api/server_api.h"
+#include "client/api/voice_api.h"
+#include "client/app/hub_events.h"
 #include "client/app/voice_actions.h"
+#include "client/realtime/hub_service.h"
 #include "client/i18n/language.h"
 #include "client/sidebar/channel_rules.h"
 #include "client/sidebar/channel_sidebar.h"
 #include "client/state/auth_store.h"
+#include "client/state/channel_message_store.h"
+#include "client/state/conversation_store.h"
+#include "client/state/hub_status_store.h"
 #include "client/state/friends_store.h"
 #include "client/state/notification_store.h"
 #include "client/state/settings_store.h"
@@ -16,6 +24,7 @@
 #include "client/state/toast_store.h"
 #include "client/state/unread_store.h"
 #include "client/state/voice_store.h"
+#include "client/state/workspace_loading.h"
 #include "client/state/workspace_store.h"
 #include "client/realtime/live_service.h"
 #include "layout_text.h"
@@ -29,13 +38,33 @@ using namespace mirvane;
 
 namespace {
 
-class NoVoice final : public VoiceActions {
+// Voice as far as the service sees it: joining a channel room, without media.
+class RoomOnlyVoice final : public VoiceActions {
 public:
-    QCoro::Task<void> leaveVoiceChannel() override { co_return; }
-    QCoro::Task<bool> joinVoiceChannel(QString) override { co_return true; }
+    RoomOnlyVoice(RestTransport &rest, VoiceStore &voice) : m_rest(rest), m_voice(voice) {}
+
+    QCoro::Task<void> leaveVoiceChannel() override
+    {
+        const QString channelId = m_voice.activeChannelId();
+        m_voice.setActiveChannel({});
+        if (!channelId.isEmpty())
+            co_await voiceApi::leaveChannel(m_rest, channelId);
+    }
+    QCoro::Task<bool> joinVoiceChannel(QString channelId) override
+    {
+        const ApiReply joined = co_await voiceApi::joinChannel(m_rest, channelId);
+        if (!joined.ok())
+            co_return false;
+        m_voice.setActiveChannel(channelId);
+        co_return true;
+    }
     QCoro::Task<void> syncServerVoiceMuteState(QString, bool) override { co_return; }
     QCoro::Task<void> refreshConversationVoiceParticipants(QString) override { co_return; }
     QCoro::Task<void> loadConversationVoiceParticipants(QStringList) override { co_return; }
+
+private:
+    RestTransport &m_rest;
+    VoiceStore &m_voice;
 };
 
 // One signed-in client: its stores, loaded from the service, and its sidebar.
@@ -51,15 +80,21 @@ struct Client {
     FriendsStore friends;
     ToastStore toasts;
     SocialNavigationStore navigation;
-    NoVoice noVoice;
+    RoomOnlyVoice voiceActions{rest, voice};
     QStringList hubLeaves;
     ChannelSidebar sidebar{ChannelSidebarDependencies{
-        rest, workspace, unread, notifications, voice, settings, friends, auth, toasts, navigation, noVoice,
+        rest, workspace, unread, notifications, voice, settings, friends, auth, toasts, navigation, voiceActions,
         [this](const QString &serverId) { hubLeaves << serverId; },
         [this](QString serverId) { return load(serverId); },
         [](QString, QString) -> QCoro::Task<bool> { co_return true; },
         [](QString, bool) -> QCoro::Task<bool> { co_return true; }}};
     ChannelRules rules{ChannelRulesDependencies{rest, workspace, toasts, [this](QString serverId) { return load(serverId); }}};
+    // The hub side, once connected.
+    HubStatusStore hubStatus;
+    ChannelMessageStore channelMessages;
+    ConversationStore conversations;
+    std::unique_ptr<HubService> hub;
+    std::unique_ptr<HubEvents> events;
 
     Client(test::LiveService &live, const QString &username)
         : session(live.apiBase()), rest(session.session, live.apiBase())
@@ -72,15 +107,10 @@ struct Client {
         workspace.setServers(json::objects(servers.body));
     }
 
+    // What the workspace page loads for a server: structure, members, roles, voice occupants.
     QCoro::Task<void> load(QString serverId)
     {
-        const ApiReply server = co_await serverApi::getServer(rest, serverId);
-        if (server.ok())
-            workspace.updateServer(server.body.toObject());
-        const ApiReply categories = co_await serverApi::getChannelCategories(rest, serverId);
-        const ApiReply channels = co_await serverApi::getChannels(rest, serverId);
-        workspace.setCategories(serverId, json::objects(categories.body));
-        workspace.setChannels(serverId, json::objects(channels.body));
+        co_await loadServerWorkspace(rest, WorkspaceStores{workspace, unread, voice}, serverId);
     }
 
     void open(const QString &serverId)
@@ -88,6 +118,43 @@ struct Client {
         QVERIFY(test::awaitTask(load(serverId)));
         workspace.setActiveServer(serverId);
         sidebar.rebuildNow();
+    }
+
+    // Connects to the hub in the server's group; from then on its events change the stores.
+    void connectHub(test::LiveService &live, const QString &serverId)
+    {
+        HubServiceOptions options;
+        options.connection.url = QUrl(live.hubUrl());
+        hub = std::make_unique<HubService>(session.session, rest, hubStatus, options);
+        events = std::make_unique<HubEvents>(HubEventDependencies{
+            session.session, rest, *hub, auth, workspace, unread, channelMessages, conversations, notifications,
+            friends, voice, toasts, voiceActions, HubEventHooks{}});
+        hub->setEventHandlers([this](HubConnection &connection) { events->attach(connection); });
+        hub->joinServer(serverId);
+        QVERIFY(test::awaitTask(hub->startSignalR(), 15000));
+        QCOMPARE(hubStatus.status(), QStringLiteral("connected"));
+    }
+
+    // The sidebar's rows as drawn: channel and category names, occupants as "@name".
+    QString drawn()
+    {
+        QStringList parts;
+        for (const QJsonObject &row : sidebar.rows()->records()) {
+            const QString kind = json::text(row, u"kind");
+            if (kind == u"occupant")
+                parts << QLatin1Char('@') + json::text(row, u"name");
+            else if (kind != u"slot")
+                parts << json::text(row, u"name");
+        }
+        return parts.join(u' ');
+    }
+
+    QString channelNamed(const QString &name) const
+    {
+        for (const QJsonObject &c : workspace.channels().value(sidebar.serverId()))
+            if (json::text(c, u"name") == name)
+                return recordId(c);
+        return {};
     }
 
     QString serverNamed(bool owned) const
@@ -117,7 +184,10 @@ struct Client {
 
 class TestChannelSidebarLive : public QObject {
     Q_OBJECT
-    test::LiveService m_live;
+    // A media server address is configured but never dialled: joining a room is all the
+    // service needs to keep voice state and send its events.
+    test::LiveService m_live{{"--livekit-url", "ws://127.0.0.1:9", "--livekit-key", "devkey", "--livekit-secret",
+                              "a-development-secret-of-enough-length"}};
 
 private slots:
     void initTestCase() { i18n::overrideSystemLanguageTag(std::optional<QString>(QStringLiteral("en-US"))); }
@@ -143,6 +213,39 @@ private slots:
         Client again(m_live, "mira");
         again.open(serverId);
         QCOMPARE(again.order(), after);
+    }
+
+    void anotherClientFollowsThroughTheHub()
+    {
+        Client mira(m_live, "mira");
+        const QString serverId = mira.serverNamed(true);
+        mira.open(serverId);
+        Client deniz(m_live, "deniz");
+        deniz.open(serverId);
+        deniz.connectHub(m_live, serverId);
+        QCOMPARE(deniz.drawn(), mira.drawn());
+
+        // The last top-level item moves to the top.
+        const QList<LayoutItem> top = topLevelOrder(mira.workspace.categories().value(serverId),
+                                                    mira.workspace.channels().value(serverId));
+        const QString before = deniz.drawn();
+        QVERIFY(mira.sidebar.moveItem(top.last().kind == LayoutItem::Kind::Category ? "category" : "channel",
+                                      top.last().id, {}, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(!mira.sidebar.reordering(), 10000);
+        QVERIFY(mira.drawn() != before);
+        QTRY_COMPARE_WITH_TIMEOUT(deniz.drawn(), mira.drawn(), 10000);
+
+        mira.sidebar.createChannel("hub-news", "", "text", {}, 1);
+        QVERIFY(mira.finish("createChannel"));
+        QTRY_VERIFY_WITH_TIMEOUT(!mira.sidebar.reordering(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(deniz.drawn().contains("hub-news"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(deniz.drawn(), mira.drawn(), 10000);
+
+        mira.sidebar.updateChannel(mira.channelNamed("hub-news"), "hub-notes", "");
+        QVERIFY(mira.finish("updateChannel"));
+        QTRY_VERIFY_WITH_TIMEOUT(deniz.drawn().contains("hub-notes"), 10000);
+        QCOMPARE(deniz.drawn(), mira.drawn());
+        QVERIFY(deniz.toasts.toasts().isEmpty());
     }
 
     void channelsAndCategoriesComeAndGo()
@@ -186,20 +289,20 @@ private slots:
 
     void aRuleTakesAChannelAway()
     {
-        // Open: after the rule is saved, the channel list the second user reloads still holds
-        // the channel. The demo's last channel is the staff channel, already hidden from
-        // everyone but moderators (deniz moderates), so the case needs a channel without rules
-        // and a look at how the service layers category and channel rules for it.
-        QSKIP("the second user still lists the channel after the rule is saved; not explained yet");
+        // kaan holds no role, so an Everyone deny on a channel without rules reaches him; an
+        // Administrator (deniz) would still see it.
         Client mira(m_live, "mira");
         const QString serverId = mira.serverNamed(true);
         mira.open(serverId);
+        Client kaan(m_live, "kaan");
+        kaan.open(serverId);
+        QString channelId;
+        for (const QJsonObject &c : kaan.workspace.channels().value(serverId))
+            if (json::text(c, u"name") == u"random")
+                channelId = recordId(c);
+        QVERIFY(!channelId.isEmpty());
         Client deniz(m_live, "deniz");
-        QVERIFY(deniz.workspace.servers().size() > 0);
         deniz.open(serverId);
-        const RecordList visible = deniz.workspace.channels().value(serverId);
-        QVERIFY(!visible.isEmpty());
-        const QString channelId = recordId(visible.last());
 
         mira.rules.open(serverId, "channel", channelId);
         QTRY_VERIFY_WITH_TIMEOUT(!mira.rules.loading(), 10000);
@@ -207,9 +310,58 @@ private slots:
         mira.rules.toggle(0, "ViewChannel", false);
         QVERIFY(*test::awaitTask(mira.rules.store(), 10000));
 
-        deniz.open(serverId);
-        for (const QJsonObject &c : deniz.workspace.channels().value(serverId))
+        kaan.open(serverId);
+        for (const QJsonObject &c : kaan.workspace.channels().value(serverId))
             QVERIFY(recordId(c) != channelId);
+        deniz.open(serverId);
+        QVERIFY(!deniz.sidebar.itemRecord("channel", channelId).isEmpty());
+    }
+
+    void aMemberMovesBetweenVoiceChannels()
+    {
+        Client mira(m_live, "mira");
+        const QString serverId = mira.serverNamed(true);
+        mira.open(serverId);
+        mira.connectHub(m_live, serverId);
+        Client kaan(m_live, "kaan");
+        kaan.open(serverId);
+        kaan.connectHub(m_live, serverId);
+        const QString kaanId = recordId(*kaan.auth.user());
+        const QString general = mira.channelNamed("General");
+        const QString gaming = mira.channelNamed("Gaming");
+        QVERIFY(!general.isEmpty() && !gaming.isEmpty());
+
+        QVERIFY(*test::awaitTask(kaan.voiceActions.joinVoiceChannel(general), 10000));
+        const QString inGeneral = "occupant:" + general + ":" + kaanId;
+        const QString inGaming = "occupant:" + gaming + ":" + kaanId;
+        const auto drawnRow = [&](const QString &rowId) {
+            for (const QJsonObject &row : mira.sidebar.rows()->records())
+                if (recordId(row) == rowId)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(drawnRow(inGeneral), 10000);
+        QVERIFY(mira.sidebar.canDragMember(kaanId));
+
+        // Nothing moves locally: the service asks kaan's client to move, and the hub's voice
+        // events redraw mira's sidebar.
+        QVERIFY(!mira.sidebar.moveMember(kaanId, general, general));
+        QVERIFY(mira.sidebar.moveMember(kaanId, general, gaming));
+        QTRY_VERIFY_WITH_TIMEOUT(drawnRow(inGaming), 10000);
+        QVERIFY(!drawnRow(inGeneral));
+        QTRY_VERIFY_WITH_TIMEOUT(mira.sidebar.movingUserId().isEmpty(), 10000);
+        QCOMPARE(kaan.voice.activeChannelId(), gaming);
+        QVERIFY(mira.toasts.toasts().isEmpty());
+        QVERIFY(kaan.toasts.toasts().isEmpty());
+
+        // A drop that lands after the member left: the service's refusal reaches the user and
+        // the pending mark clears.
+        QVERIFY(test::awaitTask(kaan.voiceActions.leaveVoiceChannel(), 10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!drawnRow(inGaming), 10000);
+        QVERIFY(mira.sidebar.moveMember(kaanId, gaming, general));
+        QTRY_COMPARE_WITH_TIMEOUT(mira.toasts.toasts().size(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(mira.sidebar.movingUserId().isEmpty(), 10000);
+        QVERIFY(!drawnRow(inGeneral));
     }
 
     void leaveOneServerDeleteAnOwnedOne()

@@ -1,7 +1,8 @@
 // Shows the application root in each state the screenshots cover (sign-in in both modes,
 // the agreements and a document, toasts, the connection banner, the workspace page with
 // the demo-like seed and with the notification centre open, the voice stage and the user
-// panel in each state) in English and Turkish, and
+// panel in each state, the server view at three widths with its menus, dialogs and a drag)
+// in English and Turkish, and
 // fails on QML warnings, on text that is a raw translation key, on elided text and on text
 // that may be drawn as markup (everything shown is plain text). With
 // MIRVANE_SHOTS_DIR set it saves <state>-<language>.png there.
@@ -91,6 +92,97 @@ private:
         const QString dir = qEnvironmentVariable("MIRVANE_SHOTS_DIR");
         if (!dir.isEmpty())
             QVERIFY(shot.save(QDir(dir).filePath(state + QLatin1Char('-') + language + QStringLiteral(".png"))));
+    }
+
+    QObject *sidebarPopup(const QString &name)
+    {
+        return find(QStringLiteral("channelSidebar"))->findChild<QObject *>(name);
+    }
+    QPoint centreOf(const QString &name)
+    {
+        QQuickItem *item = find(name);
+        return item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint() : QPoint();
+    }
+    void closeSidebarMenus()
+    {
+        QMetaObject::invokeMethod(find(QStringLiteral("channelSidebar")), "closeMenus");
+        QTest::qWait(200);
+    }
+
+    // The server menu, a category's item menu and a voice occupant's menu, each at the pointer.
+    void shootSidebarMenus()
+    {
+        QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, centreOf(QStringLiteral("serverHeader")));
+        QTRY_VERIFY(sidebarPopup(QStringLiteral("serverMenu"))->property("opened").toBool());
+        shoot(QStringLiteral("server-menu"));
+        closeSidebarMenus();
+        QTest::mouseClick(m_view, Qt::RightButton, Qt::NoModifier, centreOf(QStringLiteral("categoryHeader_k-1")));
+        QTRY_VERIFY(sidebarPopup(QStringLiteral("channelItemMenu"))->property("opened").toBool());
+        shoot(QStringLiteral("server-item-menu"));
+        closeSidebarMenus();
+        QTest::mouseClick(m_view, Qt::RightButton, Qt::NoModifier, centreOf(QStringLiteral("occupantLine_u-deniz")));
+        QTRY_VERIFY(sidebarPopup(QStringLiteral("occupantMenu"))->property("opened").toBool());
+        shoot(QStringLiteral("server-occupant-menu"));
+        closeSidebarMenus();
+    }
+
+    // Each management dialog as its menu opens it.
+    void shootSidebarDialogs()
+    {
+        const auto showDialog = [&](const QString &name, const QString &state, auto open) {
+            QObject *dialog = sidebarPopup(name);
+            QVERIFY(dialog);
+            open(dialog);
+            QTRY_VERIFY(dialog->property("opened").toBool());
+            shoot(state);
+            QMetaObject::invokeMethod(dialog, "close");
+            // Closed once the backdrop is gone too: it would take the next press.
+            QTRY_VERIFY(!dialog->property("visible").toBool());
+        };
+        showDialog(QStringLiteral("channelFormDialog"), QStringLiteral("server-create-channel"), [](QObject *d) {
+            QMetaObject::invokeMethod(d, "openCreate", Q_ARG(QVariant, QStringLiteral("channel")),
+                                      Q_ARG(QVariant, QStringLiteral("k-1")), Q_ARG(QVariant, QStringLiteral("Studio")),
+                                      Q_ARG(QVariant, 2));
+        });
+        showDialog(QStringLiteral("channelFormDialog"), QStringLiteral("server-create-category"), [](QObject *d) {
+            QMetaObject::invokeMethod(d, "openCreate", Q_ARG(QVariant, QStringLiteral("category")), Q_ARG(QVariant, QString()),
+                                      Q_ARG(QVariant, QString()), Q_ARG(QVariant, 0));
+        });
+        const QJsonObject general = m_fixture.sidebar.itemRecord(QStringLiteral("channel"), QStringLiteral("c-1"));
+        showDialog(QStringLiteral("channelFormDialog"), QStringLiteral("server-edit-channel"), [&](QObject *d) {
+            QMetaObject::invokeMethod(d, "openEdit", Q_ARG(QVariant, QStringLiteral("channel")),
+                                      Q_ARG(QVariant, general.toVariantMap()));
+        });
+        showDialog(QStringLiteral("channelDeleteDialog"), QStringLiteral("server-delete-category"), [](QObject *d) {
+            const QVariantMap record{{QStringLiteral("id"), QStringLiteral("k-1")}, {QStringLiteral("name"), QStringLiteral("Studio")}};
+            QMetaObject::invokeMethod(d, "openFor", Q_ARG(QVariant, QStringLiteral("category")), Q_ARG(QVariant, record));
+        });
+        showDialog(QStringLiteral("channelRulesDialog"), QStringLiteral("server-channel-rules"), [&](QObject *d) {
+            QMetaObject::invokeMethod(d, "openFor", Q_ARG(QVariant, QStringLiteral("channel")),
+                                      Q_ARG(QVariant, QStringLiteral("c-1")), Q_ARG(QVariant, QStringLiteral("general")));
+            QTRY_VERIFY(!m_fixture.channelRules.loading());
+        });
+        showDialog(QStringLiteral("serverLeaveDialog"), QStringLiteral("server-delete"), [](QObject *d) {
+            QMetaObject::invokeMethod(d, "openDialog");
+        });
+    }
+
+    // A channel dragged over the second category, the preview at the pointer.
+    void shootSidebarDrag()
+    {
+        const QPoint from = centreOf(QStringLiteral("channelRow_c-2"));
+        const QPoint to = centreOf(QStringLiteral("channelRow_c-5"));
+        QObject *tree = find(QStringLiteral("channelTree"));
+        QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 8; ++step) {
+            QTest::mouseMove(m_view, from + (to - from) * step / 8, 20);
+            QTest::qWait(20);
+        }
+        QTRY_VERIFY(tree->property("dragging").toBool());
+        shoot(QStringLiteral("server-drag"));
+        QMetaObject::invokeMethod(tree->property("controller").value<QObject *>(), "cancel");
+        QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, to);
+        QTRY_VERIFY(!tree->property("dragging").toBool());
     }
 
     QObject *signInView() { return find(QStringLiteral("signInView"))->property("item").value<QObject *>(); }
@@ -311,6 +403,11 @@ private slots:
             QTRY_VERIFY(find(QStringLiteral("channelRow_c-1")));
             shoot(state);
         }
+        m_view->resize(widths.first().second);
+        QTest::qWait(300);
+        shootSidebarMenus();
+        shootSidebarDialogs();
+        shootSidebarDrag();
         m_view->resize(1280, 800);
         m_fixture.auth.requestLogout();
         QTRY_VERIFY(!m_fixture.auth.isAuthenticated());
