@@ -17,6 +17,7 @@
 #include "client/state/toast_store.h"
 #include "client/state/workspace_store.h"
 #include "client/realtime/live_service.h"
+#include "client/realtime/live_sign_in.h"
 #include "support/await_task.h"
 #include "support/session_fixture.h"
 
@@ -51,11 +52,7 @@ struct Client {
     Client(test::LiveService &live, const QString &username)
         : session(live.apiBase()), rest(session.session, live.apiBase())
     {
-        const QJsonObject reply = live.signIn(username);
-        session.session.storeSession(reply);
-        auth.setAuth(reply.value("user").toObject(), reply.value("accessToken").toString(),
-                     reply.value("refreshToken").toString());
-        workspace.setServers(json::objects(test::awaitTask(serverApi::getAll(rest))->body));
+        test::signInLive(live, username, session, auth, rest, workspace);
     }
 
     // Opens the server whose commands the seed registered, at its "design" channel.

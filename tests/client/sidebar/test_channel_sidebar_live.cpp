@@ -27,6 +27,7 @@
 #include "client/state/workspace_loading.h"
 #include "client/state/workspace_store.h"
 #include "client/realtime/live_service.h"
+#include "client/realtime/live_sign_in.h"
 #include "layout_text.h"
 #include "support/await_task.h"
 #include "support/session_fixture.h"
@@ -99,12 +100,7 @@ struct Client {
     Client(test::LiveService &live, const QString &username)
         : session(live.apiBase()), rest(session.session, live.apiBase())
     {
-        const QJsonObject reply = live.signIn(username);
-        session.session.storeSession(reply);
-        auth.setAuth(reply.value("user").toObject(), reply.value("accessToken").toString(),
-                     reply.value("refreshToken").toString());
-        const ApiReply servers = *test::awaitTask(serverApi::getAll(rest));
-        workspace.setServers(json::objects(servers.body));
+        test::signInLive(live, username, session, auth, rest, workspace);
     }
 
     // What the workspace page loads for a server: structure, members, roles, voice occupants.
