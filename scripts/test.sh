@@ -31,8 +31,7 @@ if [ "${1:-}" = --sanitize ]; then
   fi
   # Leaks of the libraries we load (fontconfig, Mesa, D-Bus) are not ours to fix, nor is
   # libxkbcommon's strndup of an unterminated name (legal, but strict string checks flag it);
-  # every other
-  # sanitizer report ends the test with a failure.
+  # every other sanitizer report ends the test with a failure.
   export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
   cd "$dir"
