@@ -79,6 +79,14 @@ struct Rig {
 
 } // namespace
 
+// Holds a presence change in flight until the test opens it (a public signal: QCoro's
+// waits on Qt's private-signal tag bind a null reference).
+class Gate : public QObject {
+    Q_OBJECT
+signals:
+    void opened();
+};
+
 class TestVoiceSessionView : public QObject {
     Q_OBJECT
 private slots:
@@ -218,11 +226,11 @@ private slots:
     {
         HubStatusStore hub;
         PresencePreferenceStore preference(nullptr);
-        QObject gate;
+        Gate gate;
         QStringList applied;
         auto apply = [&](QString value) -> QCoro::Task<void> {
             applied << value;
-            co_await qCoro(&gate, &QObject::objectNameChanged);
+            co_await qCoro(&gate, &Gate::opened);
         };
         auto panel = std::make_unique<UserPanelState>(hub, preference, apply);
         QCOMPARE(panel->shownPresence(), QStringLiteral("offline"));
@@ -240,13 +248,13 @@ private slots:
         panel->choosePresence(QStringLiteral("dnd"));
         QCOMPARE(panel->presenceSaving(), true);
         QCOMPARE(applied, (QStringList{"idle", "dnd"}));
-        gate.setObjectName(QStringLiteral("done"));
+        emit gate.opened();
         QTRY_COMPARE(panel->presenceSaving(), false);
 
         panel->choosePresence(QStringLiteral("offline"));
         QCOMPARE(panel->presenceSaving(), true);
         panel.reset();
-        gate.setObjectName(QStringLiteral("done again"));
+        emit gate.opened();
         QTest::qWait(10);
         QCOMPARE(applied.size(), 3);
     }
