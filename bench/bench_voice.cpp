@@ -10,7 +10,7 @@
 #include "client/voice/ffi/ffi_audio_publisher.h"
 #include "client/voice/ffi/ffi_echo_canceller.h"
 #include "client/voice/ffi/ffi_library.h"
-#include "client/voice/microphone_capture.h"
+#include "client/voice/devices/microphone_capture.h"
 #include "livekit_ffi.pb.h"
 #include "rnnoise/rnnoise_module.h"
 

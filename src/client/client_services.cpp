@@ -41,7 +41,7 @@
 #include "client/state/workspace_store.h"
 #include "client/session/key_value_storage.h"
 #include "client/state/settings_store.h"
-#include "client/voice/device_voice_media.h"
+#include "client/voice/module_voice_media.h"
 #include "client/voice/voice_resume_flow.h"
 #include "client/voice/voice_service.h"
 
@@ -207,7 +207,7 @@ void ClientServices::createVoiceService(const ClientServicesSetup &setup)
     m_runStorage = runStorage;
     VoiceMedia *media = setup.voiceMedia;
     if (!media) {
-        m_ownVoiceMedia = std::make_unique<DeviceVoiceMedia>(*settings);
+        m_ownVoiceMedia = std::make_unique<ModuleVoiceMedia>(*settings);
         media = m_ownVoiceMedia.get();
     }
     const QPointer<AuthStore> auth(m_auth.get());

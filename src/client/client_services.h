@@ -54,7 +54,7 @@ struct ClientServicesSetup {
     HostServices *host = nullptr; // null without the desktop host
     SettingsStore *settings = nullptr; // null: one of the services' own, in memory
     KeyValueStorage *runStorage = nullptr; // per-run storage; null: one of the services' own
-    VoiceMedia *voiceMedia = nullptr; // rooms, microphone and sounds; null: the device one
+    VoiceMedia *voiceMedia = nullptr; // rooms, microphone and sounds; null: the voice media module
 };
 
 // Every store and service of one client UI, built and wired together in one place:

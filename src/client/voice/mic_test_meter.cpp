@@ -1,48 +1,21 @@
 #include "client/voice/mic_test_meter.h"
 
 #include "client/state/settings_store.h"
-#include "client/voice/microphone_capture.h"
+#include "client/voice/voice_media_loader.h"
 
-#include <QMediaDevices>
+#include <QDebug>
 
 namespace mirvane {
 
-namespace {
-
-class DeviceMeterInput final : public MeterInput {
-public:
-    explicit DeviceMeterInput(std::shared_ptr<MicrophoneCapture> capture,
-                              std::shared_ptr<MicrophoneCapture::MeterTap> tap)
-        : m_capture(std::move(capture)), m_tap(std::move(tap))
-    {
-    }
-    ~DeviceMeterInput() override { m_capture->stop(); }
-    std::array<float, LevelAnalyser::fftSize> latest() const override { return m_tap->latest(); }
-
-private:
-    std::shared_ptr<MicrophoneCapture> m_capture;
-    std::shared_ptr<MicrophoneCapture::MeterTap> m_tap;
-};
-
-} // namespace
-
-std::unique_ptr<MeterInput> openDeviceMeterInput(const QString &deviceId)
+std::unique_ptr<MeterInput> openModuleMeterInput(const QString &deviceId)
 {
-    // The exact device asked for; a missing one is not replaced by the default.
-    QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (!deviceId.isEmpty()) {
-        device = QAudioDevice();
-        for (const QAudioDevice &input : QMediaDevices::audioInputs()) {
-            if (QString::fromUtf8(input.id()) == deviceId)
-                device = input;
-        }
-    }
-    auto capture = std::make_shared<MicrophoneCapture>(device, nullptr);
-    auto tap = std::make_shared<MicrophoneCapture::MeterTap>();
-    capture->setMeterTap(tap);
-    if (!capture->start().isEmpty())
+    QString error;
+    const VoiceMediaModuleEntry *entry = loadVoiceMediaModule(voiceMediaModulePath(), &error);
+    if (!entry) {
+        qWarning().noquote() << "[voice] the microphone test cannot open the microphone:" << error;
         return nullptr;
-    return std::make_unique<DeviceMeterInput>(std::move(capture), std::move(tap));
+    }
+    return entry->openMeterInput(deviceId);
 }
 
 MicTestMeter::MicTestMeter(SettingsStore &settings, OpenMeterInput openInput, QObject *parent)

@@ -1,27 +1,18 @@
 #pragma once
 #include "client/voice/audio/level_analyser.h"
+#include "client/voice/meter_input.h"
 
 #include <QObject>
 #include <QTimer>
-#include <array>
-#include <functional>
 #include <memory>
 
 namespace mirvane {
 
 class SettingsStore;
 
-// Where the meter reads the microphone: the latest 256 samples, taken at any time.
-class MeterInput {
-public:
-    virtual ~MeterInput() = default;
-    virtual std::array<float, LevelAnalyser::fftSize> latest() const = 0;
-};
-// Opens the microphone with that id (empty: the default device); null when it cannot.
-using OpenMeterInput = std::function<std::unique_ptr<MeterInput>(const QString &deviceId)>;
-
-// The real one: a capture of that exact device (no gain, no suppression), on its own thread.
-std::unique_ptr<MeterInput> openDeviceMeterInput(const QString &deviceId);
+// The real one: a capture of that exact device (no gain, no suppression), on its own thread,
+// from the voice media module (null when the module cannot be loaded).
+std::unique_ptr<MeterInput> openModuleMeterInput(const QString &deviceId);
 
 // The microphone test of the audio settings, independent of any voice session: while
 // active it captures the chosen microphone and updates `level` (0..100) once per display
@@ -34,7 +25,7 @@ class MicTestMeter : public QObject {
     Q_PROPERTY(bool capturing READ capturing NOTIFY capturingChanged)
     Q_PROPERTY(double level READ level NOTIFY levelChanged)
 public:
-    explicit MicTestMeter(SettingsStore &settings, OpenMeterInput openInput = openDeviceMeterInput,
+    explicit MicTestMeter(SettingsStore &settings, OpenMeterInput openInput = openModuleMeterInput,
                           QObject *parent = nullptr);
     ~MicTestMeter() override;
 

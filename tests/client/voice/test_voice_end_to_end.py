@@ -60,6 +60,13 @@ class Peer:
             stop_process(self.process)
 
 
+def audio_libraries(program):
+    """Which of the voice media module and Qt Multimedia the program has mapped."""
+    with open(f"/proc/{program.process.pid}/maps") as maps:
+        text = maps.read()
+    return {name for name in ("libmirvane-voice-media", "libQt6Multimedia") if f"/{name}" in text}
+
+
 def pactl(*arguments):
     subprocess.run(["pactl", *arguments], check=True, stdout=subprocess.DEVNULL)
 
@@ -119,7 +126,8 @@ class VoiceEndToEnd(unittest.TestCase):
         return program
 
     def join_gaming(self, program):
-        """Opens "Mirvane HQ" and presses its "Gaming" row: selecting a voice channel joins it."""
+        """Opens "Mirvane HQ" and presses its "Gaming" row: selecting a voice channel joins it.
+        The audio libraries come in with the voice media module on the join, not before."""
         app = program.application(timeout=60)
         server = wait_for(lambda: self.find_button(app, "Mirvane HQ"), timeout=60)
         self.assertIsNotNone(server, f"no server button\n{program.log_text()[-2000:]}")
@@ -127,7 +135,10 @@ class VoiceEndToEnd(unittest.TestCase):
             press(server)
         row = wait_for(lambda: self.find_button(app, "Gaming"), timeout=30)
         self.assertIsNotNone(row, f"no Gaming row\n{program.log_text()[-2000:]}")
+        self.assertEqual(audio_libraries(program), set())
         press(row)
+        self.assertTrue(wait_for(lambda: audio_libraries(program) >= {"libmirvane-voice-media", "libQt6Multimedia"},
+                                 timeout=30), f"mapped on join: {audio_libraries(program)}")
         return app
 
     def heard(self, user_id):

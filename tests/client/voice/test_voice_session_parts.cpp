@@ -1,8 +1,6 @@
 // The resume after a reload and the local speaking indicator.
-#include "client/session/key_value_storage.h"
-#include "client/state/settings_store.h"
-#include "client/voice/device_voice_media.h"
-#include "client/voice/microphone_capture.h"
+#include "client/voice/devices/device_voice_media.h"
+#include "client/voice/devices/microphone_capture.h"
 #include "client/voice/speaking_monitor.h"
 #include "client/voice/voice_resume_flow.h"
 #include "support/await_task.h"
@@ -150,8 +148,12 @@ private slots:
 
     void withoutTheMediaLibraryAJoinEndsAtConnect()
     {
-        MemoryKeyValueStorage storage;
-        SettingsStore settings(&storage);
+        struct DefaultDevices final : VoiceDeviceSettings {
+            QString micDeviceId() const override { return {}; }
+            QString outputDeviceId() const override { return {}; }
+            double inputGain() const override { return 100; }
+            double outputVolume() const override { return 100; }
+        } settings;
         DeviceVoiceMedia media(settings);
         auto room = media.createRoom();
         const auto error = test::awaitTask(room->connectTo(QStringLiteral("wss://x"), QStringLiteral("t")));

@@ -1,5 +1,5 @@
 #pragma once
-#include "client/voice/media_room.h"
+#include "client/voice/voice_media_module.h"
 
 #include <atomic>
 
@@ -9,16 +9,15 @@ class AudioPlayback;
 class EchoCanceller;
 class MicrophoneCapture;
 class RemoteAudioMixer;
-class SettingsStore;
 class VoiceSounds;
 
 // The voice media of the running program: rooms on the media library, the audio devices
 // (microphone, playback of the remote mix, both following the chosen devices), echo
 // cancellation, the noise-suppression chain and the session sounds. Without the media
-// library a join reports why the media connection is unavailable.
-class DeviceVoiceMedia final : public VoiceMedia {
+// library a join reports why the media connection is unavailable. `settings` outlives it.
+class DeviceVoiceMedia final : public DeviceMedia {
 public:
-    explicit DeviceVoiceMedia(SettingsStore &settings);
+    explicit DeviceVoiceMedia(const VoiceDeviceSettings &settings);
     ~DeviceVoiceMedia() override;
 
     std::unique_ptr<MediaRoom> createRoom() override;
@@ -26,13 +25,16 @@ public:
     LocalAudioTrackPtr startNoiseSuppression(LocalAudioTrackPtr raw) override;
     void stopNoiseSuppression() override;
     void play(Sound sound) override;
+    void settingChanged(Setting setting) override;
 
 private:
+    void applyInputGain();
+    void applyOutputVolume();
     void watchDevices();
     void followOutputDevice();
     void followInputDevice();
 
-    SettingsStore &m_settings;
+    const VoiceDeviceSettings &m_settings;
     std::unique_ptr<RemoteAudioMixer> m_mixer;
     std::unique_ptr<AudioPlayback> m_playback;
     std::shared_ptr<EchoCanceller> m_echo;

@@ -1,4 +1,4 @@
-#include "client/voice/voice_sounds.h"
+#include "client/voice/devices/voice_sounds.h"
 
 #include <QSoundEffect>
 

@@ -1,4 +1,4 @@
-#include "client/voice/microphone_capture.h"
+#include "client/voice/devices/microphone_capture.h"
 
 #include "client/voice/audio/denoise_state.h"
 #include "client/voice/audio/denoise_worker.h"

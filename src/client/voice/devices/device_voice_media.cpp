@@ -1,14 +1,14 @@
-#include "client/voice/device_voice_media.h"
+#include "client/voice/devices/device_voice_media.h"
 
-#include "client/state/settings_store.h"
 #include "client/voice/audio/denoise_state.h"
 #include "client/voice/audio/remote_audio_mixer.h"
-#include "client/voice/audio_playback.h"
+#include "client/voice/devices/audio_playback.h"
+#include "client/voice/devices/microphone_capture.h"
+#include "client/voice/devices/voice_sounds.h"
 #include "client/voice/ffi/ffi_echo_canceller.h"
 #include "client/voice/ffi/ffi_library.h"
 #include "client/voice/ffi/ffi_room.h"
-#include "client/voice/microphone_capture.h"
-#include "client/voice/voice_sounds.h"
+#include "client/voice/offline_media_room.h"
 
 #include <QDebug>
 #include <QMediaDevices>
@@ -16,26 +16,6 @@
 namespace mirvane {
 
 namespace {
-
-// A room when the media library cannot be loaded: every join ends at the connect step.
-class OfflineMediaRoom final : public MediaRoom {
-public:
-    explicit OfflineMediaRoom(QString reason) : m_reason(std::move(reason)) {}
-    QCoro::Task<QString> connectTo(QString, QString) override { co_return m_reason; }
-    void disconnectFrom() override {}
-    RoomParticipant localParticipant() const override { return {}; }
-    QList<RoomParticipant> remoteParticipants() const override { return {}; }
-    QCoro::Task<QString> publishMicrophone(LocalAudioTrackPtr) override { co_return QStringLiteral("not connected"); }
-    QCoro::Task<QString> replaceMicrophone(LocalAudioTrackPtr) override { co_return QStringLiteral("not connected"); }
-    QCoro::Task<QString> setMicrophoneEnabled(bool) override { co_return QStringLiteral("not connected"); }
-    void unpublishMicrophone() override {}
-    void attachAudio(const QString &, TrackSource) override {}
-    void detachAudio(const QString &, TrackSource) override {}
-    void setVolume(const QString &, TrackSource, double) override {}
-
-private:
-    QString m_reason;
-};
 
 QAudioDevice inputDevice(const QString &deviceId)
 {
@@ -61,22 +41,37 @@ QAudioDevice outputDevice(const QString &deviceId)
 
 } // namespace
 
-DeviceVoiceMedia::DeviceVoiceMedia(SettingsStore &settings)
+DeviceVoiceMedia::DeviceVoiceMedia(const VoiceDeviceSettings &settings)
     : m_settings(settings), m_mixer(std::make_unique<RemoteAudioMixer>()),
       m_playback(std::make_unique<AudioPlayback>(*m_mixer)), m_sounds(std::make_unique<VoiceSounds>()),
       m_gain(std::make_shared<std::atomic<float>>(1.0f))
 {
-    // Input gain 0..200 % is applied to every captured block before the pipeline; the
-    // output volume 0..100 % to the remote mix.
-    const auto applyGain = [this] { m_gain->store(float(m_settings.inputGain() / 100.0)); };
-    const auto applyVolume = [this] { m_mixer->setOutputVolume(float(m_settings.outputVolume() / 100.0)); };
-    applyGain();
-    applyVolume();
-    QObject *context = m_sounds.get();
-    QObject::connect(&m_settings, &SettingsStore::inputGainChanged, context, applyGain);
-    QObject::connect(&m_settings, &SettingsStore::outputVolumeChanged, context, applyVolume);
-    QObject::connect(&m_settings, &SettingsStore::outputDeviceIdChanged, context, [this] { followOutputDevice(); });
-    QObject::connect(&m_settings, &SettingsStore::micDeviceIdChanged, context, [this] { followInputDevice(); });
+    applyInputGain();
+    applyOutputVolume();
+}
+
+// Input gain 0..200 % is applied to every captured block before the pipeline; the output
+// volume 0..100 % to the remote mix.
+void DeviceVoiceMedia::applyInputGain() { m_gain->store(float(m_settings.inputGain() / 100.0)); }
+
+void DeviceVoiceMedia::applyOutputVolume() { m_mixer->setOutputVolume(float(m_settings.outputVolume() / 100.0)); }
+
+void DeviceVoiceMedia::settingChanged(Setting setting)
+{
+    switch (setting) {
+    case Setting::InputGain:
+        applyInputGain();
+        break;
+    case Setting::OutputVolume:
+        applyOutputVolume();
+        break;
+    case Setting::OutputDevice:
+        followOutputDevice();
+        break;
+    case Setting::MicDevice:
+        followInputDevice();
+        break;
+    }
 }
 
 void DeviceVoiceMedia::watchDevices()

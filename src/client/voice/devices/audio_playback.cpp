@@ -1,4 +1,4 @@
-#include "client/voice/audio_playback.h"
+#include "client/voice/devices/audio_playback.h"
 
 #include "client/voice/audio/echo_canceller.h"
 #include "client/voice/audio/remote_audio_mixer.h"
