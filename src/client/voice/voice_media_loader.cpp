@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QLibrary>
 
@@ -18,6 +19,9 @@ LoadResult load(const QString &path)
 {
     if (path.isEmpty() || QDir::isRelativePath(path))
         return {nullptr, QStringLiteral("no voice media module path")};
+    // QLibrary would go on to try other names and folders for a missing file.
+    if (!QFileInfo(path).isFile())
+        return {nullptr, QStringLiteral("%1 is missing").arg(path)};
     auto *library = new QLibrary(path); // kept for the process's lifetime
     // Every symbol bound now: a module that cannot run fails here, not in the middle of a call.
     library->setLoadHints(QLibrary::ResolveAllSymbolsHint);

@@ -38,7 +38,7 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("reason");
         const QString missing = QDir::temp().filePath(QStringLiteral("no-such-folder/libmirvane-voice-media.so"));
-        QTest::newRow("missing") << missing << missing;
+        QTest::newRow("missing") << missing << QStringLiteral("%1 is missing").arg(missing);
         // A real shared object without the module's entry point.
         const QString other = QStringLiteral(MIRVANE_OTHER_LIBRARY);
         QTest::newRow("not the module") << other << QStringLiteral("%1 is not a voice media module").arg(other);
