@@ -37,6 +37,8 @@ DeviceMedia *ModuleVoiceMedia::media()
         return nullptr;
     }
     m_media = entry->createMedia(*this);
+    if (!m_media)
+        m_error = QStringLiteral("the voice media module made no media");
     return m_media.get();
 }
 
