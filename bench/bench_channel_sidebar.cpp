@@ -107,7 +107,8 @@ int main(int argc, char **argv)
     QList<double> firstFrame;
     QList<double> rowsBuilt;
     QList<double> firstFrameCpu;
-    for (int run = 0; run < 5; ++run) {
+    QList<double> rowsBuiltCpu;
+    for (int run = 0; run < qEnvironmentVariableIntValue("SB_RUNS") + 5; ++run) {
         fixture.workspace.setChannels(QStringLiteral("s-1"), {});
         fixture.workspace.setCategories(QStringLiteral("s-1"), {});
         fixture.sidebar.rebuildNow();
@@ -120,15 +121,18 @@ int main(int argc, char **argv)
         fixture.voice.setChannelParticipantsSnapshot(structure.occupants.keys(), structure.occupants);
         fixture.sidebar.rebuildNow();
         rowsBuilt << double(timer.nsecsElapsed()) / 1e6;
+        rowsBuiltCpu << cpuMs() - cpuStart;
         firstFrame << untilFrame(view, timer);
         firstFrameCpu << cpuMs() - cpuStart;
     }
     std::printf("sidebar_500_channels_rows_built: %.1f ms\n", median(rowsBuilt));
+    std::printf("sidebar_500_channels_rows_built_cpu: %.1f ms\n", median(rowsBuiltCpu));
     std::printf("sidebar_500_channels_first_frame: %.1f ms\n", median(firstFrame));
     // The process's own CPU time for the same span: on a shared machine the wall time also
     // holds the wait for a core.
     std::printf("sidebar_500_channels_first_frame_cpu: %.1f ms\n", median(firstFrameCpu));
 
+    if (qEnvironmentVariableIsSet("SB_ONLY_FIRST")) return 0;
     // A drag from the second row down the tree, one pointer move per frame.
     auto *tree = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("channelTree"));
     const QPoint start = tree->mapToScene(QPointF(60, 40)).toPoint();

@@ -24,8 +24,42 @@ ListView {
     Accessible.name: I18n.tr.t("channelSidebar.toolbar.channels")
 
     delegate: ChannelTreeRow {
-        tree: (ListView.view as ChannelTree).controller
+        tree: dragController
         width: ListView.view.width
+        channelRow: channelRowKind
+        categoryHeader: categoryHeaderKind
+        occupantLine: occupantLineKind
+        dropSlot: dropSlotKind
+    }
+
+    // What a row draws; each follows the record and drag controller of the row loading it.
+    Component {
+        id: dropSlotKind
+        DropSlot {
+            record: (parent as ChannelTreeRow)?.record ?? ({})
+            tree: (parent as ChannelTreeRow)?.tree ?? null
+        }
+    }
+    Component {
+        id: channelRowKind
+        ChannelRow {
+            record: (parent as ChannelTreeRow)?.record ?? ({})
+            tree: (parent as ChannelTreeRow)?.tree ?? null
+        }
+    }
+    Component {
+        id: categoryHeaderKind
+        CategoryHeader {
+            record: (parent as ChannelTreeRow)?.record ?? ({})
+            tree: (parent as ChannelTreeRow)?.tree ?? null
+        }
+    }
+    Component {
+        id: occupantLineKind
+        OccupantLine {
+            record: (parent as ChannelTreeRow)?.record ?? ({})
+            tree: (parent as ChannelTreeRow)?.tree ?? null
+        }
     }
 
     TreeDrag {

@@ -315,7 +315,7 @@ private slots:
         m_fixture.presence.setPreference(QStringLiteral("online"));
         m_fixture.workspace.setActiveChannel(QStringLiteral("c-1"));
 
-        m_fixture.seedChannel();
+        m_fixture.seedChannel(true);
         m_fixture.workspace.setActiveChannel(QStringLiteral("c-1"));
         m_fixture.workspace.setActiveTextChannel(QStringLiteral("c-1"));
         shoot(QStringLiteral("chat"));

@@ -557,7 +557,9 @@ public:
         return QUrl::fromLocalFile(path).toString();
     }
 
-    Q_INVOKABLE void seedChannel()
+    // withImage adds a picture beside the file (the screenshots; the QML tests click by
+    // position and keep the shorter list).
+    Q_INVOKABLE void seedChannel(bool withImage = false)
     {
         const QString deniz = QStringLiteral("d1e2f3a4-0000-4000-8000-000000000001");
         const QString selin = QStringLiteral("5e11a000-0000-4000-8000-000000000002");
@@ -631,6 +633,14 @@ public:
                                             {QStringLiteral("fileName"), QStringLiteral("release-checklist.md")},
                                             {QStringLiteral("sizeBytes"), 1536}, {QStringLiteral("contentType"), QStringLiteral("text/markdown")},
                                             {QStringLiteral("isImage"), false}, {QStringLiteral("url"), QStringLiteral("http://127.0.0.1:9/a-1")}}});
+        if (withImage) {
+            QJsonArray attachments = files.value(QStringLiteral("attachments")).toArray();
+            attachments << QJsonObject{{QStringLiteral("id"), QStringLiteral("a-2")},
+                                       {QStringLiteral("fileName"), QStringLiteral("lounge-mockup.png")},
+                                       {QStringLiteral("sizeBytes"), 284672}, {QStringLiteral("contentType"), QStringLiteral("image/png")},
+                                       {QStringLiteral("isImage"), true}, {QStringLiteral("url"), samplePictureUrl()}};
+            files.insert(QStringLiteral("attachments"), attachments);
+        }
         page << files;
         QJsonObject card = message(deniz, QStringLiteral("Deniz"), QStringLiteral("Blog post is live: https://mirvane.app/blog/release-0-2"), 1100);
         card.insert(QStringLiteral("linkPreview"),
