@@ -93,12 +93,13 @@ FocusScope {
             font.weight: channel.active || channel.unread ? Font.DemiBold : Font.Normal
             Accessible.ignored: true
         }
-        Loader {
+        RecordLoader {
             id: badges
             anchors { right: parent.right; rightMargin: Theme.spacing.sm; verticalCenter: parent.verticalCenter }
+            record: channel.record
             active: channel.record.occupantCount > 0 || channel.record.connectedBadge === true
                     || (channel.record.mentionBadge || "") !== ""
-            sourceComponent: ChannelBadges { record: channel.record }
+            sourceComponent: ChannelBadges { record: (parent as RecordLoader)?.record ?? ({}) }
         }
     }
 

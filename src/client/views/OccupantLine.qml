@@ -13,7 +13,6 @@ FocusScope {
     objectName: "occupantLine_" + record.userId
 
     readonly property bool draggable: ChannelSidebar.canMoveMembers && record.isMember === true && record.isBot !== true
-    readonly property bool watching: Voice.activeScreenShareUserId === record.userId
 
     implicitHeight: Theme.control.sm
     activeFocusOnTab: true
@@ -63,12 +62,13 @@ FocusScope {
             font.weight: line.record.speaking ? Font.DemiBold : Font.Normal
             Accessible.ignored: true
         }
-        Loader {
+        RecordLoader {
             id: marks
             anchors { right: parent.right; rightMargin: Theme.spacing.xs; verticalCenter: parent.verticalCenter }
+            record: line.record
             active: line.record.isBot === true || line.record.live === true || line.record.serverMuted === true
                     || line.record.micOff === true || line.record.selfDeafened === true || line.record.localMuted === true
-            sourceComponent: OccupantMarks { record: line.record; watching: line.watching }
+            sourceComponent: OccupantMarks { record: (parent as RecordLoader)?.record ?? ({}) }
         }
     }
 

@@ -8,7 +8,7 @@ Row {
     id: marks
 
     property var record: ({})
-    property bool watching: false
+    readonly property bool watching: Voice.activeScreenShareUserId === record.userId
 
     spacing: Theme.spacing.xs
     SidebarBadge {
