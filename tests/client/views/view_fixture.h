@@ -10,6 +10,8 @@
 #include "client/app/hub_control.h"
 #include "client/chat/channel_message_list.h"
 #include "client/composer/composer.h"
+#include "client/search/message_search.h"
+#include "client/search/pinned_messages.h"
 #include "client/chat/emoji_picker_model.h"
 #include "client/chat/external_link_opener.h"
 #include "client/chat/message_actions.h"
@@ -81,6 +83,8 @@ public:
     QHash<QString, QJsonArray> channelPages;
     int layoutStatus = 204;
     int layoutDelayMs = 0;
+    // Answers by path (search and pins), when set; a search's query is recorded with the call.
+    QHash<QString, QJsonValue> answers;
 
     static QJsonObject document(const QString &slug, const QString &version, const QString &title)
     {
@@ -110,7 +114,14 @@ public:
 
     QCoro::Task<ApiReply> send(ApiRequest request) override
     {
-        calls << QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
+        QString call = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
+        if (request.path.endsWith(QLatin1String("/messages/search")))
+            for (const QueryItem &item : request.query)
+                if (item.value)
+                    call += QLatin1Char(' ') + item.name + QLatin1Char('=') + *item.value;
+        calls << call;
+        if (answers.contains(request.path))
+            co_return ApiReply::success(answers.value(request.path));
         if (request.path == QLatin1String("/legal/catalog")) {
             if (catalogFails)
                 co_return ApiReply::failure(ApiError::fromReply(503, "{}"));
@@ -372,6 +383,9 @@ public:
             co_return std::nullopt;
         }}};
 
+    MessageSearch messageSearch{MessageSearchDependencies{rest, channelMessages, workspace}};
+    PinnedMessages pins{PinnedMessagesDependencies{rest, channelMessages, workspace}};
+
     ViewFixture()
     {
         i18n::useSettingsStore(&settings);
@@ -433,6 +447,8 @@ public:
             {"LinkRequests", &linkRequests},
             {"ExternalLinks", &externalLinks},
             {"Composer", &composer},
+            {"MessageSearch", &messageSearch},
+            {"Pins", &pins},
         });
         engine.rootContext()->setContextProperty(QStringLiteral("Fixture"), this);
     }
