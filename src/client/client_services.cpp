@@ -282,6 +282,7 @@ void ClientServices::wireHubEvents()
         m_session.tokens(), m_session.rest(), *m_hub, *m_auth, *m_workspace, *m_unread, *m_channelMessages,
         *m_conversations, *m_notifications, *m_friends, *m_voice, *m_toasts, *m_voiceActions, std::move(hooks)});
     const QPointer<HubEvents> events(m_hubEvents.get());
+    connect(m_hubEvents.get(), &HubEvents::pinChanged, m_pinnedMessages.get(), &PinnedMessages::pinChanged);
     m_hub->setEventHandlers([events](HubConnection &connection) {
         if (events)
             events->attach(connection);

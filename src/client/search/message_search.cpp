@@ -51,8 +51,19 @@ void MessageSearch::setAuthorId(const QString &authorId)
     const bool wasOpen = isOpen();
     m_authorId = authorId;
     emit authorIdChanged();
+    emit authorLabelChanged();
     announceOpen(wasOpen);
     queryChanged();
+}
+
+QString MessageSearch::authorLabel() const
+{
+    if (m_authorId.isEmpty())
+        return {};
+    for (const QJsonObject &choice : m_authorModel->records())
+        if (choice.value(u"id").toString() == m_authorId)
+            return choice.value(u"label").toString();
+    return {};
 }
 
 bool MessageSearch::queryTooShort() const
@@ -69,8 +80,10 @@ void MessageSearch::close()
     m_authorId.clear();
     if (hadText)
         emit textChanged();
-    if (hadAuthor)
+    if (hadAuthor) {
         emit authorIdChanged();
+        emit authorLabelChanged();
+    }
     announceOpen(wasOpen);
     queryChanged();
 }
@@ -78,6 +91,12 @@ void MessageSearch::close()
 void MessageSearch::loadMore()
 {
     searchNextPage();
+}
+
+void MessageSearch::chooseRow(int row)
+{
+    if (row >= 0 && row < m_resultModel->count())
+        choose(m_resultModel->records().at(row).value(u"id").toString());
 }
 
 void MessageSearch::choose(const QString &messageId)
@@ -192,6 +211,7 @@ void MessageSearch::refreshAuthors()
 {
     const QString serverId = m_deps.workspace.activeServerId();
     m_authorModel->setRecords(search::authorChoices(m_deps.workspace.members().value(serverId)));
+    emit authorLabelChanged();
 }
 
 void MessageSearch::announceOpen(bool wasOpen)

@@ -31,6 +31,8 @@ class MessageSearch : public QObject {
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     // A user id, or empty for everyone.
     Q_PROPERTY(QString authorId READ authorId WRITE setAuthorId NOTIFY authorIdChanged)
+    // The chosen author's label; empty for everyone.
+    Q_PROPERTY(QString authorLabel READ authorLabel NOTIFY authorLabelChanged)
     Q_PROPERTY(bool open READ isOpen NOTIFY openChanged)
     Q_PROPERTY(bool queryTooShort READ queryTooShort NOTIFY textChanged)
     // Rows {id, authorDisplayName, createdAt, excerpt}.
@@ -52,6 +54,7 @@ public:
     void setText(const QString &text);
     QString authorId() const { return m_authorId; }
     void setAuthorId(const QString &authorId);
+    QString authorLabel() const;
     bool isOpen() const { return !m_text.trimmed().isEmpty() || !m_authorId.isEmpty(); }
     bool queryTooShort() const;
     RecordListModel *results() const { return m_resultModel.get(); }
@@ -68,6 +71,8 @@ public:
     Q_INVOKABLE void loadMore();
     // Jumps the message list to the result and closes the panel.
     Q_INVOKABLE void choose(const QString &messageId);
+    // The same for the entry at a row of the list (keyboard choice).
+    Q_INVOKABLE void chooseRow(int row);
 
     QCoro::Task<void> searchFirstPage();
     QCoro::Task<void> searchNextPage();
@@ -76,6 +81,7 @@ signals:
     void channelIdChanged();
     void textChanged();
     void authorIdChanged();
+    void authorLabelChanged();
     void openChanged();
     void resultsChanged();
     void loadingChanged();

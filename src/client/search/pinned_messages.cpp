@@ -43,6 +43,12 @@ void PinnedMessages::setOpen(bool open)
     m_model->setRecords({});
 }
 
+void PinnedMessages::chooseRow(int row)
+{
+    if (row >= 0 && row < m_model->count())
+        choose(m_model->records().at(row).value(u"id").toString());
+}
+
 void PinnedMessages::choose(const QString &messageId)
 {
     if (messageId.isEmpty() || m_channelId.isEmpty())

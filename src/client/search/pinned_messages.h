@@ -46,6 +46,8 @@ public:
     Q_INVOKABLE void close() { setOpen(false); }
     // Jumps the message list to the pinned message and closes the panel.
     Q_INVOKABLE void choose(const QString &messageId);
+    // The same for the entry at a row of the list (keyboard choice).
+    Q_INVOKABLE void chooseRow(int row);
     // A pin of `channelId` changed: the open panel of that channel fetches again.
     void pinChanged(const QString &channelId);
 

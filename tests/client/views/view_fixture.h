@@ -684,6 +684,25 @@ public:
         workspace.setCommands(QStringLiteral("s-1"), {command("cmd-1", "report", "Report a post", "Modbot"),
                                                       command("cmd-2", "poll", "Ask the channel", "Pollster")});
     }
+    // What the search and pins panels of c-1 are answered with (after seedChannel): three
+    // results with a next page, and two pins (one only attachments).
+    Q_INVOKABLE void seedSearch()
+    {
+        const QJsonArray page = rest.channelPages.value(QStringLiteral("c-1"));
+        const auto at = [&](int i) { return page.at(i).toObject(); };
+        QJsonObject long_ = at(1);
+        long_.insert(QStringLiteral("id"), QStringLiteral("m-90"));
+        long_.insert(QStringLiteral("content"),
+                     QStringLiteral("Release checklist for the 0.2 build: installers signed, the update feed "
+                                    "points at the new version, release notes reviewed by two people, and the "
+                                    "blog post scheduled for Friday morning after the store review passes."));
+        rest.answers.insert(QStringLiteral("/channels/c-1/messages/search"),
+                            QJsonObject{{QStringLiteral("messages"), QJsonArray{at(1), long_, at(0)}},
+                                        {QStringLiteral("beforeMessageId"), at(0).value(QStringLiteral("id"))}});
+        QJsonObject files = at(4);
+        files.insert(QStringLiteral("pinnedAt"), at(5).value(QStringLiteral("createdAt")));
+        rest.answers.insert(QStringLiteral("/channels/c-1/pins"), QJsonArray{at(0), files});
+    }
     Q_INVOKABLE QStringList typing() const { return typingSent; }
 
     Q_INVOKABLE void clearCalls() { rest.calls.clear(); }
