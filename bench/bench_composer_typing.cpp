@@ -116,10 +116,12 @@ int main(int argc, char **argv)
     untilFrame(view, QElapsedTimer());
 
     QList<double> frames;
+    QList<double> handled; // the key's own handling: input, composer edit, bindings
     for (int key = 0; key < kKeys; ++key) {
         QElapsedTimer timer;
         timer.start();
         QTest::keyClick(&view, char('a' + key % 26));
+        handled << double(timer.nsecsElapsed()) / 1e6;
         frames << untilFrame(view, timer);
     }
     const bool kept = fixture.composer.spans().size() == kLabels
@@ -132,5 +134,6 @@ int main(int argc, char **argv)
     std::printf("composer_keystroke_to_frame_median: %.2f ms\n", percentile(frames, 0.5));
     std::printf("composer_keystroke_to_frame_p95: %.2f ms\n", percentile(frames, 0.95));
     std::printf("composer_keystroke_to_frame_max: %.2f ms\n", percentile(frames, 1.0));
+    std::printf("composer_keystroke_handling_median: %.2f ms\n", percentile(handled, 0.5));
     return 0;
 }

@@ -113,7 +113,12 @@ private slots:
 
         LiveClient &mira = *m_miraClient;
         MessageSearch &search = mira.services().messageSearch();
-        QTRY_VERIFY_WITH_TIMEOUT(mira.model().rowOf(denizOwn) < 0 && mira.model().rowCount() > 0, 10000);
+        // Mira opens the channel afresh: only the newest page is loaded.
+        mira.list().setChannelId(QString());
+        mira.list().close();
+        mira.list().setChannelId(m_general);
+        QTRY_COMPARE_WITH_TIMEOUT(mira.model().rowCount(), ChannelMessageList::pageSize, 10000);
+        QVERIFY(mira.model().rowOf(denizOwn) < 0);
         search.setText(QStringLiteral("KUMQUAT"));
         QTRY_VERIFY_WITH_TIMEOUT(!search.loading(), 10000);
         QCOMPARE(search.error(), QString());

@@ -376,7 +376,10 @@ private slots:
         m_fixture.composer.reset(QString());
         m_fixture.hubStatus.reset();
 
-        // The header's search with its results, then the pins panel.
+        // The header's search with its results, then the pins panel (connected, so the
+        // header shows).
+        const QString hubWas = m_fixture.hubStatus.status();
+        m_fixture.hubStatus.setStatus(QStringLiteral("connected"));
         m_fixture.seedSearch();
         m_fixture.messageSearch.setText(QStringLiteral("release"));
         QTRY_COMPARE(m_fixture.messageSearch.results()->count(), 3);
@@ -386,6 +389,7 @@ private slots:
         QTRY_COMPARE(m_fixture.pins.pins()->count(), 2);
         shoot(QStringLiteral("chat-pins"));
         m_fixture.pins.close();
+        m_fixture.hubStatus.setStatus(hubWas);
 
         m_fixture.seedWorkspace(false);
         shoot(QStringLiteral("workspace-empty"));

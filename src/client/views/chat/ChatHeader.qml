@@ -57,7 +57,8 @@ Item {
         SearchField {
             id: searchField
             objectName: "searchField"
-            Layout.preferredWidth: Math.min(240, header.width * 0.28)
+            // Narrow until used, so the topic keeps its room.
+            Layout.preferredWidth: input.activeFocus || input.text !== "" ? Math.min(240, header.width * 0.3) : 140
             onResultsWanted: header.searchResultsWanted()
         }
         MvIconButton {

@@ -52,8 +52,6 @@ Rectangle {
             color: Theme.textSecondary
             font.pixelSize: Theme.fontSize.sm
             wrapMode: Text.Wrap
-            maximumLineCount: 3
-            elide: Text.ElideRight
         }
     }
     MouseArea {
