@@ -57,8 +57,8 @@ Item {
         SearchField {
             id: searchField
             objectName: "searchField"
-            // Narrow until used, so the topic keeps its room.
-            Layout.preferredWidth: input.activeFocus || input.text !== "" ? Math.min(240, header.width * 0.3) : 140
+            // Narrow, so the topic keeps its room.
+            Layout.preferredWidth: 152
             onResultsWanted: header.searchResultsWanted()
         }
         MvIconButton {
