@@ -1,5 +1,7 @@
 #include "client/client_layer.h"
 #include "client/composer/composer.h"
+#include "client/search/message_search.h"
+#include "client/search/pinned_messages.h"
 
 #include "client/app/app_root.h"
 #include "client/app/deep_link.h"
@@ -140,6 +142,8 @@ void ClientLayer::exposeToViews()
         {"ChannelSidebar", &s.channelSidebar()},
         {"ChannelRules", &s.channelRules()},
         {"Composer", &s.composer()},
+        {"MessageSearch", &s.messageSearch()},
+        {"Pins", &s.pinnedMessages()},
         // Records and notification entry texts in shapes the views can read; lives with the layer.
         {"ViewRecords", new ViewRecords(&s.workspace(), this)},
         {"VoiceSession", voiceSessionView()},

@@ -10,6 +10,8 @@
 #include "client/chat/emoji_picker_model.h"
 #include "client/chat/external_link_opener.h"
 #include "client/composer/composer.h"
+#include "client/search/message_search.h"
+#include "client/search/pinned_messages.h"
 #include "client/api/presigned_upload.h"
 #include <QNetworkAccessManager>
 #include "client/state/link_open_request_store.h"
@@ -171,6 +173,12 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
             return uploadViaPresignedPost(*network, std::move(session), std::move(path), std::move(fileName));
         }});
 
+    m_messageSearch = std::make_unique<MessageSearch>(MessageSearchDependencies{rest, *m_channelMessages, *m_workspace});
+    m_pinnedMessages =
+        std::make_unique<PinnedMessages>(PinnedMessagesDependencies{rest, *m_channelMessages, *m_workspace});
+    connect(m_messageActions.get(), &MessageActions::pinChanged, m_pinnedMessages.get(),
+            &PinnedMessages::pinChanged);
+
     wireSignOut();
     wirePresence();
     wireArrivals();
@@ -188,6 +196,8 @@ ClientServices::~ClientServices()
     m_channelSidebar.reset();
     m_channelRules.reset();
     m_composer.reset();
+    m_messageSearch.reset();
+    m_pinnedMessages.reset();
     m_hubControl.reset();
     m_page.reset();
 }
@@ -272,6 +282,7 @@ void ClientServices::wireHubEvents()
         m_session.tokens(), m_session.rest(), *m_hub, *m_auth, *m_workspace, *m_unread, *m_channelMessages,
         *m_conversations, *m_notifications, *m_friends, *m_voice, *m_toasts, *m_voiceActions, std::move(hooks)});
     const QPointer<HubEvents> events(m_hubEvents.get());
+    connect(m_hubEvents.get(), &HubEvents::pinChanged, m_pinnedMessages.get(), &PinnedMessages::pinChanged);
     m_hub->setEventHandlers([events](HubConnection &connection) {
         if (events)
             events->attach(connection);

@@ -36,6 +36,8 @@ class SessionServices;
 class SettingsStore;
 class ChannelRules;
 class Composer;
+class MessageSearch;
+class PinnedMessages;
 class ChannelSidebar;
 class VoiceMedia;
 class VoiceService;
@@ -103,6 +105,8 @@ public:
     // The permission rules dialog of one channel or category.
     ChannelRules &channelRules() const { return *m_channelRules; }
     Composer &composer() const { return *m_composer; }
+    MessageSearch &messageSearch() const { return *m_messageSearch; }
+    PinnedMessages &pinnedMessages() const { return *m_pinnedMessages; }
 
     // The voice operations other parts call, and the voice session behind them.
     VoiceActions &voiceActions() const { return *m_voiceActions; }
@@ -165,6 +169,8 @@ private:
     std::unique_ptr<ChannelSidebar> m_channelSidebar;
     std::unique_ptr<ChannelRules> m_channelRules;
     std::unique_ptr<Composer> m_composer;
+    std::unique_ptr<MessageSearch> m_messageSearch;
+    std::unique_ptr<PinnedMessages> m_pinnedMessages;
     std::unique_ptr<QNetworkAccessManager> m_uploadNetwork;
     std::unique_ptr<AppRoot> m_appRoot;
     std::function<void()> m_unregisterActivation;

@@ -184,6 +184,8 @@ void Composer::refreshSuggestions()
             {QStringLiteral("id"), (user ? QStringLiteral("user:") : QStringLiteral("role:")) + candidate.id},
             {QStringLiteral("type"), user ? QStringLiteral("user") : QStringLiteral("role")},
             {QStringLiteral("section"), i18n::translate(sectionKey(candidate.type))},
+            // The list draws a section's title above its first entry.
+            {QStringLiteral("sectionStart"), i == 0 || m_candidates.at(i - 1).type != candidate.type},
             {QStringLiteral("label"), candidate.label},
             {QStringLiteral("secondaryLabel"), candidate.secondaryLabel},
             {QStringLiteral("avatarUrl"), candidate.avatarUrl},

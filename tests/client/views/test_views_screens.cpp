@@ -376,6 +376,21 @@ private slots:
         m_fixture.composer.reset(QString());
         m_fixture.hubStatus.reset();
 
+        // The header's search with its results, then the pins panel (connected, so the
+        // header shows).
+        const QString hubWas = m_fixture.hubStatus.status();
+        m_fixture.hubStatus.setStatus(QStringLiteral("connected"));
+        m_fixture.seedSearch();
+        m_fixture.messageSearch.setText(QStringLiteral("release"));
+        QTRY_COMPARE(m_fixture.messageSearch.results()->count(), 3);
+        shoot(QStringLiteral("chat-search"));
+        m_fixture.messageSearch.close();
+        m_fixture.pins.setOpen(true);
+        QTRY_COMPARE(m_fixture.pins.pins()->count(), 2);
+        shoot(QStringLiteral("chat-pins"));
+        m_fixture.pins.close();
+        m_fixture.hubStatus.setStatus(hubWas);
+
         m_fixture.seedWorkspace(false);
         shoot(QStringLiteral("workspace-empty"));
     }

@@ -10,6 +10,8 @@
 #include "client/app/hub_control.h"
 #include "client/chat/channel_message_list.h"
 #include "client/composer/composer.h"
+#include "client/search/message_search.h"
+#include "client/search/pinned_messages.h"
 #include "client/chat/emoji_picker_model.h"
 #include "client/chat/external_link_opener.h"
 #include "client/chat/message_actions.h"
@@ -81,6 +83,8 @@ public:
     QHash<QString, QJsonArray> channelPages;
     int layoutStatus = 204;
     int layoutDelayMs = 0;
+    // Answers by path (search and pins), when set; a search's query is recorded with the call.
+    QHash<QString, QJsonValue> answers;
 
     static QJsonObject document(const QString &slug, const QString &version, const QString &title)
     {
@@ -110,7 +114,14 @@ public:
 
     QCoro::Task<ApiReply> send(ApiRequest request) override
     {
-        calls << QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
+        QString call = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
+        if (request.path.endsWith(QLatin1String("/messages/search")))
+            for (const QueryItem &item : request.query)
+                if (item.value)
+                    call += QLatin1Char(' ') + item.name + QLatin1Char('=') + *item.value;
+        calls << call;
+        if (answers.contains(request.path))
+            co_return ApiReply::success(answers.value(request.path));
         if (request.path == QLatin1String("/legal/catalog")) {
             if (catalogFails)
                 co_return ApiReply::failure(ApiError::fromReply(503, "{}"));
@@ -372,6 +383,9 @@ public:
             co_return std::nullopt;
         }}};
 
+    MessageSearch messageSearch{MessageSearchDependencies{rest, channelMessages, workspace}};
+    PinnedMessages pins{PinnedMessagesDependencies{rest, channelMessages, workspace}};
+
     ViewFixture()
     {
         i18n::useSettingsStore(&settings);
@@ -433,6 +447,8 @@ public:
             {"LinkRequests", &linkRequests},
             {"ExternalLinks", &externalLinks},
             {"Composer", &composer},
+            {"MessageSearch", &messageSearch},
+            {"Pins", &pins},
         });
         engine.rootContext()->setContextProperty(QStringLiteral("Fixture"), this);
     }
@@ -677,6 +693,25 @@ public:
         };
         workspace.setCommands(QStringLiteral("s-1"), {command("cmd-1", "report", "Report a post", "Modbot"),
                                                       command("cmd-2", "poll", "Ask the channel", "Pollster")});
+    }
+    // What the search and pins panels of c-1 are answered with (after seedChannel): three
+    // results with a next page, and two pins (one only attachments).
+    Q_INVOKABLE void seedSearch()
+    {
+        const QJsonArray page = rest.channelPages.value(QStringLiteral("c-1"));
+        const auto at = [&](int i) { return page.at(i).toObject(); };
+        QJsonObject long_ = at(1);
+        long_.insert(QStringLiteral("id"), QStringLiteral("m-90"));
+        long_.insert(QStringLiteral("content"),
+                     QStringLiteral("Release checklist for the 0.2 build: installers signed, the update feed "
+                                    "points at the new version, release notes reviewed by two people, and the "
+                                    "blog post scheduled for Friday morning after the store review passes."));
+        rest.answers.insert(QStringLiteral("/channels/c-1/messages/search"),
+                            QJsonObject{{QStringLiteral("messages"), QJsonArray{at(1), long_, at(0)}},
+                                        {QStringLiteral("beforeMessageId"), at(0).value(QStringLiteral("id"))}});
+        QJsonObject files = at(4);
+        files.insert(QStringLiteral("pinnedAt"), at(5).value(QStringLiteral("createdAt")));
+        rest.answers.insert(QStringLiteral("/channels/c-1/pins"), QJsonArray{at(0), files});
     }
     Q_INVOKABLE QStringList typing() const { return typingSent; }
 

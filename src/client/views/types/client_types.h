@@ -7,6 +7,8 @@
 #include "client/chat/emoji_picker_model.h"
 #include "client/chat/draft_link_preview.h"
 #include "client/composer/composer.h"
+#include "client/search/message_search.h"
+#include "client/search/pinned_messages.h"
 #include "client/chat/external_link_opener.h"
 #include "client/chat/mention_text_state.h"
 #include "client/chat/message_actions.h"
@@ -376,6 +378,30 @@ public:
     static mirvane::Composer *create(QQmlEngine *engine, QJSEngine *)
     {
         return ViewObjects::take<mirvane::Composer>(engine, "Composer");
+    }
+};
+
+struct MessageSearchSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::MessageSearch)
+    QML_NAMED_ELEMENT(MessageSearch)
+    QML_SINGLETON
+public:
+    static mirvane::MessageSearch *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::MessageSearch>(engine, "MessageSearch");
+    }
+};
+
+struct PinsSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::PinnedMessages)
+    QML_NAMED_ELEMENT(Pins)
+    QML_SINGLETON
+public:
+    static mirvane::PinnedMessages *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::PinnedMessages>(engine, "Pins");
     }
 };
 
