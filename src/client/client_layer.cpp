@@ -18,6 +18,9 @@
 #include "client/session/key_value_storage.h"
 #include "client/session/session_services.h"
 #include "client/sidebar/channel_rules.h"
+#include "client/social/conversation_centre.h"
+#include "client/social/conversation_inbox.h"
+#include "client/social/invite_cards.h"
 #include "client/sidebar/channel_sidebar.h"
 #include "client/views/view_objects.h"
 #include "client/views/busy_button_accessibility.h"
@@ -140,6 +143,9 @@ void ClientLayer::exposeToViews()
         {"ChannelSidebar", &s.channelSidebar()},
         {"ChannelRules", &s.channelRules()},
         {"Composer", &s.composer()},
+        {"ConversationInbox", &s.conversationInbox()},
+        {"ConversationCentre", &s.conversationCentre()},
+        {"InviteCards", &s.inviteCards()},
         // Records and notification entry texts in shapes the views can read; lives with the layer.
         {"ViewRecords", new ViewRecords(&s.workspace(), this)},
         {"VoiceSession", voiceSessionView()},

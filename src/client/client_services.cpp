@@ -10,6 +10,9 @@
 #include "client/chat/emoji_picker_model.h"
 #include "client/chat/external_link_opener.h"
 #include "client/composer/composer.h"
+#include "client/social/conversation_centre.h"
+#include "client/social/conversation_inbox.h"
+#include "client/social/invite_cards.h"
 #include "client/api/presigned_upload.h"
 #include <QNetworkAccessManager>
 #include "client/state/link_open_request_store.h"
@@ -171,6 +174,33 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
             return uploadViaPresignedPost(*network, std::move(session), std::move(path), std::move(fileName));
         }});
 
+    m_conversationInbox = std::make_unique<ConversationInbox>(ConversationInboxDependencies{
+        *m_page, *m_notifications, *m_voice, *m_navigation, *m_auth, [this] { return ownUserId(*m_auth); }});
+    m_conversationCentre = std::make_unique<ConversationCentre>(ConversationCentreDependencies{
+        rest, *m_conversations, *m_notifications, *m_friends, *m_navigation, *m_toasts, *m_voiceActions,
+        [this] { return ownUserId(*m_auth); },
+        [page = QPointer<WorkspacePage>(m_page.get())] {
+            return page ? page->friendContacts() : QList<QJsonObject>();
+        },
+        [hub](const QString &conversationId) {
+            if (hub)
+                hub->joinConversation(conversationId);
+        },
+        [hub](const QString &conversationId) {
+            if (hub)
+                hub->leaveConversation(conversationId);
+        },
+        [hub](const QString &conversationId) {
+            if (hub)
+                hub->sendConversationTyping(conversationId);
+        }});
+    m_inviteCards = std::make_unique<InviteCards>(InviteCardsDependencies{
+        rest, *m_workspace, [page = QPointer<WorkspacePage>(m_page.get())](QString code) -> QCoro::Task<bool> {
+            if (!page)
+                co_return false;
+            co_return co_await page->acceptInvite(code);
+        }});
+
     wireSignOut();
     wirePresence();
     wireArrivals();
@@ -188,6 +218,9 @@ ClientServices::~ClientServices()
     m_channelSidebar.reset();
     m_channelRules.reset();
     m_composer.reset();
+    m_inviteCards.reset();
+    m_conversationCentre.reset();
+    m_conversationInbox.reset();
     m_hubControl.reset();
     m_page.reset();
 }

@@ -36,6 +36,9 @@ class SessionServices;
 class SettingsStore;
 class ChannelRules;
 class Composer;
+class ConversationCentre;
+class ConversationInbox;
+class InviteCards;
 class ChannelSidebar;
 class VoiceMedia;
 class VoiceService;
@@ -103,6 +106,10 @@ public:
     // The permission rules dialog of one channel or category.
     ChannelRules &channelRules() const { return *m_channelRules; }
     Composer &composer() const { return *m_composer; }
+    // The social home: the inbox, the open conversation and the invite cards.
+    ConversationInbox &conversationInbox() const { return *m_conversationInbox; }
+    ConversationCentre &conversationCentre() const { return *m_conversationCentre; }
+    InviteCards &inviteCards() const { return *m_inviteCards; }
 
     // The voice operations other parts call, and the voice session behind them.
     VoiceActions &voiceActions() const { return *m_voiceActions; }
@@ -165,6 +172,9 @@ private:
     std::unique_ptr<ChannelSidebar> m_channelSidebar;
     std::unique_ptr<ChannelRules> m_channelRules;
     std::unique_ptr<Composer> m_composer;
+    std::unique_ptr<ConversationInbox> m_conversationInbox;
+    std::unique_ptr<ConversationCentre> m_conversationCentre;
+    std::unique_ptr<InviteCards> m_inviteCards;
     std::unique_ptr<QNetworkAccessManager> m_uploadNetwork;
     std::unique_ptr<AppRoot> m_appRoot;
     std::function<void()> m_unregisterActivation;

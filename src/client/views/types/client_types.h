@@ -7,6 +7,9 @@
 #include "client/chat/emoji_picker_model.h"
 #include "client/chat/draft_link_preview.h"
 #include "client/composer/composer.h"
+#include "client/social/conversation_centre.h"
+#include "client/social/conversation_inbox.h"
+#include "client/social/invite_cards.h"
 #include "client/chat/external_link_opener.h"
 #include "client/chat/mention_text_state.h"
 #include "client/chat/message_actions.h"
@@ -376,6 +379,42 @@ public:
     static mirvane::Composer *create(QQmlEngine *engine, QJSEngine *)
     {
         return ViewObjects::take<mirvane::Composer>(engine, "Composer");
+    }
+};
+
+struct ConversationInboxSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ConversationInbox)
+    QML_NAMED_ELEMENT(ConversationInbox)
+    QML_SINGLETON
+public:
+    static mirvane::ConversationInbox *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ConversationInbox>(engine, "ConversationInbox");
+    }
+};
+
+struct ConversationCentreSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ConversationCentre)
+    QML_NAMED_ELEMENT(ConversationCentre)
+    QML_SINGLETON
+public:
+    static mirvane::ConversationCentre *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ConversationCentre>(engine, "ConversationCentre");
+    }
+};
+
+struct InviteCardsSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::InviteCards)
+    QML_NAMED_ELEMENT(InviteCards)
+    QML_SINGLETON
+public:
+    static mirvane::InviteCards *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::InviteCards>(engine, "InviteCards");
     }
 };
 
