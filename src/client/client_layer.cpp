@@ -20,6 +20,7 @@
 #include "client/sidebar/channel_rules.h"
 #include "client/social/conversation_centre.h"
 #include "client/social/conversation_inbox.h"
+#include "client/social/friends_panel.h"
 #include "client/social/invite_cards.h"
 #include "client/sidebar/channel_sidebar.h"
 #include "client/views/view_objects.h"
@@ -146,6 +147,7 @@ void ClientLayer::exposeToViews()
         {"ConversationInbox", &s.conversationInbox()},
         {"ConversationCentre", &s.conversationCentre()},
         {"InviteCards", &s.inviteCards()},
+        {"FriendsPanel", &s.friendsPanel()},
         // Records and notification entry texts in shapes the views can read; lives with the layer.
         {"ViewRecords", new ViewRecords(&s.workspace(), this)},
         {"VoiceSession", voiceSessionView()},

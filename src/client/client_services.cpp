@@ -12,6 +12,7 @@
 #include "client/composer/composer.h"
 #include "client/social/conversation_centre.h"
 #include "client/social/conversation_inbox.h"
+#include "client/social/friends_panel.h"
 #include "client/social/invite_cards.h"
 #include "client/api/presigned_upload.h"
 #include <QNetworkAccessManager>
@@ -177,7 +178,7 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
     m_conversationInbox = std::make_unique<ConversationInbox>(ConversationInboxDependencies{
         *m_page, *m_notifications, *m_voice, *m_navigation, *m_auth, [this] { return ownUserId(*m_auth); }});
     m_conversationCentre = std::make_unique<ConversationCentre>(ConversationCentreDependencies{
-        rest, *m_conversations, *m_notifications, *m_friends, *m_navigation, *m_toasts, *m_voiceActions,
+        rest, *m_conversations, *m_notifications, *m_friends, *m_hubStatus, *m_navigation, *m_toasts, *m_voiceActions,
         [this] { return ownUserId(*m_auth); },
         [page = QPointer<WorkspacePage>(m_page.get())] {
             return page ? page->friendContacts() : QList<QJsonObject>();
@@ -200,6 +201,12 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
                 co_return false;
             co_return co_await page->acceptInvite(code);
         }});
+    m_friendsPanel = std::make_unique<FriendsPanel>(FriendsPanelDependencies{
+        rest, *m_friends, *m_workspace, *m_conversations, *m_navigation, *m_toasts, [this] { return ownUserId(*m_auth); },
+        [page = QPointer<WorkspacePage>(m_page.get())](const QString &userId) {
+            if (page)
+                page->openDirectMessage(userId);
+        }});
 
     wireSignOut();
     wirePresence();
@@ -218,6 +225,7 @@ ClientServices::~ClientServices()
     m_channelSidebar.reset();
     m_channelRules.reset();
     m_composer.reset();
+    m_friendsPanel.reset();
     m_inviteCards.reset();
     m_conversationCentre.reset();
     m_conversationInbox.reset();

@@ -39,6 +39,7 @@ class Composer;
 class ConversationCentre;
 class ConversationInbox;
 class InviteCards;
+class FriendsPanel;
 class ChannelSidebar;
 class VoiceMedia;
 class VoiceService;
@@ -110,6 +111,7 @@ public:
     ConversationInbox &conversationInbox() const { return *m_conversationInbox; }
     ConversationCentre &conversationCentre() const { return *m_conversationCentre; }
     InviteCards &inviteCards() const { return *m_inviteCards; }
+    FriendsPanel &friendsPanel() const { return *m_friendsPanel; }
 
     // The voice operations other parts call, and the voice session behind them.
     VoiceActions &voiceActions() const { return *m_voiceActions; }
@@ -175,6 +177,7 @@ private:
     std::unique_ptr<ConversationInbox> m_conversationInbox;
     std::unique_ptr<ConversationCentre> m_conversationCentre;
     std::unique_ptr<InviteCards> m_inviteCards;
+    std::unique_ptr<FriendsPanel> m_friendsPanel;
     std::unique_ptr<QNetworkAccessManager> m_uploadNetwork;
     std::unique_ptr<AppRoot> m_appRoot;
     std::function<void()> m_unregisterActivation;

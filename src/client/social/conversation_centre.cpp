@@ -8,9 +8,11 @@
 #include "client/i18n/collation.h"
 #include "client/i18n/language_change.h"
 #include "client/i18n/translate.h"
+#include "client/composer/typing_line.h"
 #include "client/social/conversation_text.h"
 #include "client/state/conversation_store.h"
 #include "client/state/friends_store.h"
+#include "client/state/hub_status_store.h"
 #include "client/state/notification_store.h"
 #include "client/state/social_navigation_store.h"
 #include "client/state/store_types.h"
@@ -54,6 +56,8 @@ ConversationCentre::ConversationCentre(ConversationCentreDependencies dependenci
     connect(&m_deps.conversations, &ConversationStore::summariesChanged, this, &ConversationCentre::headerChanged);
     connect(&m_deps.friends, &FriendsStore::friendsChanged, this, &ConversationCentre::headerChanged);
     connect(&i18n::languageChange(), &i18n::LanguageChange::changed, this, &ConversationCentre::headerChanged);
+    connect(&m_deps.hubStatus, &HubStatusStore::typingChanged, this, &ConversationCentre::typingLineChanged);
+    connect(this, &ConversationCentre::conversationIdChanged, this, &ConversationCentre::typingLineChanged);
     connect(&m_deps.conversations, &MessageLists::loadingChanged, this, &ConversationCentre::listStateChanged);
     connect(&m_deps.conversations, &MessageLists::hasMoreChanged, this, &ConversationCentre::listStateChanged);
     followSelection();
@@ -356,6 +360,13 @@ bool ConversationCentre::canAddPeople() const
 }
 
 bool ConversationCentre::canRename() const { return !m_conversationId.isEmpty() && isGroup() && isOwner(); }
+
+QString ConversationCentre::typingLine() const
+{
+    if (m_conversationId.isEmpty())
+        return QString();
+    return typingLineOf(json::objects(m_deps.hubStatus.typing().value(m_conversationId)));
+}
 
 bool ConversationCentre::loading() const
 {

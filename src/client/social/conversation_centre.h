@@ -16,6 +16,7 @@ namespace mirvane {
 
 class ConversationStore;
 class FriendsStore;
+class HubStatusStore;
 class NotificationStore;
 class RestTransport;
 class SocialNavigationStore;
@@ -27,6 +28,7 @@ struct ConversationCentreDependencies {
     ConversationStore &conversations;
     NotificationStore &notifications;
     FriendsStore &friends;
+    HubStatusStore &hubStatus;
     SocialNavigationStore &navigation;
     ToastStore &toasts;
     VoiceActions &voiceActions;
@@ -64,6 +66,8 @@ class ConversationCentre : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY listStateChanged)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY listStateChanged)
     Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
+    // Who is typing in the open conversation.
+    Q_PROPERTY(QString typingLine READ typingLine NOTIFY typingLineChanged)
     Q_PROPERTY(bool submitting READ submitting NOTIFY submittingChanged)
     // The friend contacts who are not members, by display name (the add-people picker).
     Q_PROPERTY(QVariantList addableContacts READ addableContacts NOTIFY headerChanged)
@@ -91,6 +95,7 @@ public:
     bool loading() const;
     bool hasMore() const;
     bool sending() const { return m_sending > 0; }
+    QString typingLine() const;
     bool submitting() const { return m_submitting; }
     QVariantList addableContacts() const;
     QJsonObject summary() const;
@@ -124,6 +129,7 @@ signals:
     void headerChanged();
     void listStateChanged();
     void sendingChanged();
+    void typingLineChanged();
     void submittingChanged();
     // A failed send whose text the view may put back.
     void sendFailed(const QString &text);

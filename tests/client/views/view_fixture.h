@@ -43,6 +43,11 @@
 #include "client/views/view_objects.h"
 #include "client/views/view_records.h"
 #include "server_structure_seed.h"
+#include "social_seed.h"
+#include "client/social/conversation_centre.h"
+#include "client/social/conversation_inbox.h"
+#include "client/social/friends_panel.h"
+#include "client/social/invite_cards.h"
 #include "client/sidebar/channel_rules.h"
 #include "client/sidebar/channel_sidebar.h"
 
@@ -79,6 +84,8 @@ public:
     bool catalogFails = false;
     // The newest page of a channel's messages (GET /channels/<id>/messages), when set.
     QHash<QString, QJsonArray> channelPages;
+    // Further answers by "METHOD path" (no query), e.g. the social home's conversations.
+    QHash<QString, QJsonValue> answers;
     int layoutStatus = 204;
     int layoutDelayMs = 0;
 
@@ -163,6 +170,9 @@ public:
                 {QStringLiteral("targetUserId"), QStringLiteral("u-arda")},
                 {QStringLiteral("allowPermissions"), QJsonArray{QStringLiteral("SendMessages")}},
                 {QStringLiteral("denyPermissions"), QJsonArray{QStringLiteral("Speak")}}}});
+        const QString answerKey = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
+        if (answers.contains(answerKey))
+            co_return ApiReply::success(answers.value(answerKey));
         if (request.path == QLatin1String("/auth/login"))
             co_return ApiReply::failure(
                 ApiError::fromReply(401, R"({"code":"auth.invalid_credentials","message":"no"})"));
@@ -372,6 +382,27 @@ public:
             co_return std::nullopt;
         }}};
 
+    // The social home.
+    QStringList joinedConversations;
+    QStringList conversationTyping;
+    QStringList joinedInvites;
+    ConversationInbox inbox{ConversationInboxDependencies{page, notifications, voice, navigation, auth,
+                                                          [] { return QStringLiteral("u-mira"); }}};
+    ConversationCentre conversationCentre{ConversationCentreDependencies{
+        rest, conversations, notifications, friends, hubStatus, navigation, toasts, noVoice,
+        [] { return QStringLiteral("u-mira"); }, [this] { return page.friendContacts(); },
+        [this](const QString &id) { joinedConversations << id; },
+        [this](const QString &id) { joinedConversations.removeAll(id); },
+        [this](const QString &id) { conversationTyping << id; }}};
+    InviteCards inviteCards{InviteCardsDependencies{rest, workspace, [this](QString code) -> QCoro::Task<bool> {
+                                                        joinedInvites << code;
+                                                        co_return true;
+                                                    }}};
+    QStringList openedDirectMessages;
+    FriendsPanel friendsPanel{FriendsPanelDependencies{
+        rest, friends, workspace, conversations, navigation, toasts, [] { return QStringLiteral("u-mira"); },
+        [this](const QString &userId) { openedDirectMessages << userId; }}};
+
     ViewFixture()
     {
         i18n::useSettingsStore(&settings);
@@ -433,6 +464,10 @@ public:
             {"LinkRequests", &linkRequests},
             {"ExternalLinks", &externalLinks},
             {"Composer", &composer},
+            {"ConversationInbox", &inbox},
+            {"ConversationCentre", &conversationCentre},
+            {"InviteCards", &inviteCards},
+            {"FriendsPanel", &friendsPanel},
         });
         engine.rootContext()->setContextProperty(QStringLiteral("Fixture"), this);
     }
@@ -758,6 +793,42 @@ public:
             {QStringLiteral("isRead"), false},
             {QStringLiteral("actorDisplayName"), QStringLiteral("Deniz")},
             {QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().addSecs(60).toString(Qt::ISODate)}});
+    }
+
+    // The social home (social_seed.h): the inbox, friends with requests, the group's
+    // messages and invites answered by the scripted service; the group selected.
+    Q_INVOKABLE void seedSocialHome()
+    {
+        using namespace social;
+        friends.applyOverview(friendsOverview());
+        const QList<QJsonObject> list = social::conversations();
+        conversations.setConversationSummaries(list);
+        for (const QJsonObject &summary : list) {
+            const QString id = summary.value(QStringLiteral("id")).toString();
+            rest.answers.insert(QStringLiteral("GET /conversations/") + id, summary);
+            const QJsonArray page = id == QLatin1String("cv-crew") ? crewMessages() : QJsonArray();
+            rest.answers.insert(QStringLiteral("GET /conversations/") + id + QStringLiteral("/messages"),
+                                QJsonObject{{QStringLiteral("messages"), page}, {QStringLiteral("hasMore"), false},
+                                            {QStringLiteral("oldestId"), QJsonValue::Null}});
+        }
+        const auto codes = invites();
+        for (auto it = codes.cbegin(); it != codes.cend(); ++it)
+            rest.answers.insert(QStringLiteral("GET /invites/") + it.key(), it.value());
+        // Two unread notifications of the group, one of Ann's conversation, and Kaan's
+        // group in voice.
+        QList<QJsonObject> items;
+        for (const auto &[id, conversationId] : {std::pair{"n-c1", "cv-crew"}, {"n-c2", "cv-crew"}, {"n-c3", "cv-ann"}})
+            items << QJsonObject{{QStringLiteral("id"), QLatin1String(id)},
+                                 {QStringLiteral("type"), QStringLiteral("conversation")},
+                                 {QStringLiteral("conversationId"), QLatin1String(conversationId)},
+                                 {QStringLiteral("isRead"), false},
+                                 {QStringLiteral("createdAt"), ago(5)}};
+        notifications.applyCenterSnapshot(items, {}, 3);
+        voice.setConversationParticipantsSnapshot(
+            {QStringLiteral("cv-hike")},
+            {{QStringLiteral("cv-hike"), {person("u-kaan", "Kaan"), person("u-ann", "Ann Ersoy")}}});
+        navigation.setActiveWorkspace(QStringLiteral("friends"));
+        navigation.setSelectedConversationId(QStringLiteral("cv-crew"));
     }
 
     // count notifications (newest first), the first `unread` of them unread; the service's

@@ -9,6 +9,7 @@
 #include "client/composer/composer.h"
 #include "client/social/conversation_centre.h"
 #include "client/social/conversation_inbox.h"
+#include "client/social/friends_panel.h"
 #include "client/social/invite_cards.h"
 #include "client/chat/external_link_opener.h"
 #include "client/chat/mention_text_state.h"
@@ -415,6 +416,18 @@ public:
     static mirvane::InviteCards *create(QQmlEngine *engine, QJSEngine *)
     {
         return ViewObjects::take<mirvane::InviteCards>(engine, "InviteCards");
+    }
+};
+
+struct FriendsPanelSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::FriendsPanel)
+    QML_NAMED_ELEMENT(FriendsPanel)
+    QML_SINGLETON
+public:
+    static mirvane::FriendsPanel *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::FriendsPanel>(engine, "FriendsPanel");
     }
 };
 
