@@ -10,10 +10,12 @@
 #include "client/chat/emoji_picker_model.h"
 #include "client/chat/external_link_opener.h"
 #include "client/composer/composer.h"
+#include "client/social/conversation_call.h"
 #include "client/social/conversation_centre.h"
 #include "client/social/conversation_inbox.h"
 #include "client/social/friends_panel.h"
 #include "client/social/invite_cards.h"
+#include "client/social/user_profile.h"
 #include "client/api/presigned_upload.h"
 #include <QNetworkAccessManager>
 #include "client/state/link_open_request_store.h"
@@ -207,6 +209,27 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
             if (page)
                 page->openDirectMessage(userId);
         }});
+    m_userProfile = std::make_unique<UserProfile>(UserProfileDependencies{
+        rest, *m_workspace, *m_friends, *m_conversations, *m_navigation, *m_hubStatus, *m_presencePreference, *m_toasts,
+        [this] { return ownUserId(*m_auth); }, [this] {
+            m_voice->setActiveScreenShareUserId(QString());
+            m_navigation->setActiveWorkspace(QStringLiteral("friends"));
+        }});
+    const QPointer<VoiceService> voiceService(m_voiceService);
+    m_conversationCall = std::make_unique<ConversationCall>(ConversationCallDependencies{
+        *m_voice, *m_conversationCentre,
+        [voiceService](const QString &id, bool isGroup) {
+            if (voiceService)
+                voiceService->call(id, isGroup);
+        },
+        [voiceService](const QString &id) {
+            if (voiceService)
+                voiceService->joinConversation(id);
+        },
+        [voiceService] {
+            if (voiceService)
+                voiceService->leave();
+        }});
 
     wireSignOut();
     wirePresence();
@@ -225,6 +248,8 @@ ClientServices::~ClientServices()
     m_channelSidebar.reset();
     m_channelRules.reset();
     m_composer.reset();
+    m_conversationCall.reset();
+    m_userProfile.reset();
     m_friendsPanel.reset();
     m_inviteCards.reset();
     m_conversationCentre.reset();

@@ -40,6 +40,8 @@ class ConversationCentre;
 class ConversationInbox;
 class InviteCards;
 class FriendsPanel;
+class UserProfile;
+class ConversationCall;
 class ChannelSidebar;
 class VoiceMedia;
 class VoiceService;
@@ -112,6 +114,9 @@ public:
     ConversationCentre &conversationCentre() const { return *m_conversationCentre; }
     InviteCards &inviteCards() const { return *m_inviteCards; }
     FriendsPanel &friendsPanel() const { return *m_friendsPanel; }
+    // The one user profile dialog.
+    UserProfile &userProfile() const { return *m_userProfile; }
+    ConversationCall &conversationCall() const { return *m_conversationCall; }
 
     // The voice operations other parts call, and the voice session behind them.
     VoiceActions &voiceActions() const { return *m_voiceActions; }
@@ -178,6 +183,8 @@ private:
     std::unique_ptr<ConversationCentre> m_conversationCentre;
     std::unique_ptr<InviteCards> m_inviteCards;
     std::unique_ptr<FriendsPanel> m_friendsPanel;
+    std::unique_ptr<UserProfile> m_userProfile;
+    std::unique_ptr<ConversationCall> m_conversationCall;
     std::unique_ptr<QNetworkAccessManager> m_uploadNetwork;
     std::unique_ptr<AppRoot> m_appRoot;
     std::function<void()> m_unregisterActivation;

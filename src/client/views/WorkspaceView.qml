@@ -108,6 +108,10 @@ Item {
         objectName: "notificationCentre"
     }
 
+    ProfileDialog {
+        objectName: "profileDialog"
+    }
+
     Component {
         id: membersPlaceholder
         RegionPlaceholder {

@@ -3,7 +3,8 @@
 // friends panel opens the direct message, whose first message creates the conversation;
 // messages and typing travel both ways through the hub; a group made of three friends is
 // renamed and extended; a server invite sent as a direct message becomes a card that selin
-// joins (and then opens, being a member).
+// joins (and then opens, being a member); a private note written in the profile dialog is
+// there when the dialog opens again.
 #include "client/api/json_read.h"
 #include "client/app/workspace_page.h"
 #include "client/client_layer.h"
@@ -14,6 +15,7 @@
 #include "client/social/conversation_centre.h"
 #include "client/social/friends_panel.h"
 #include "client/social/invite_cards.h"
+#include "client/social/user_profile.h"
 #include "client/state/conversation_store.h"
 #include "client/state/friends_store.h"
 #include "client/state/hub_status_store.h"
@@ -196,6 +198,29 @@ private slots:
         cards.join(code);
         QTRY_COMPARE_WITH_TIMEOUT(selin.lastToast(), i18n::translate(QStringLiteral("app.invite.alreadyOpened")), 10000);
         QCOMPARE(selin.services().workspace().activeServerId(), serverId);
+    }
+
+    void privateNotePersists()
+    {
+        UserProfile &profile = m_mira->services().userProfile();
+        const QString selinId = m_selinRest.userId();
+        profile.openProfile(selinId);
+        QTRY_VERIFY_WITH_TIMEOUT(!profile.loading() && !profile.noteLoading(), 10000);
+        QCOMPARE(profile.username(), QStringLiteral("selin"));
+        QVERIFY(profile.showsMessageButton());
+        profile.setNoteText(QStringLiteral("  Met at the spring meetup  "));
+        profile.close(); // Escape
+        QTRY_VERIFY_WITH_TIMEOUT(!profile.isOpen(), 10000);
+
+        profile.openProfile(selinId);
+        QTRY_VERIFY_WITH_TIMEOUT(!profile.loading() && !profile.noteLoading(), 10000);
+        QCOMPARE(profile.noteText(), QStringLiteral("Met at the spring meetup"));
+        QCOMPARE(m_miraRest.call("GET", "/users/" + selinId + "/note").object().value("content").toString(),
+                 QStringLiteral("Met at the spring meetup"));
+        // The message button opens the direct conversation the two already have.
+        profile.sendMessage();
+        QTRY_VERIFY_WITH_TIMEOUT(!profile.isOpen(), 10000);
+        QCOMPARE(m_mira->navigation().selectedConversationId().value_or(QString()), m_directId);
     }
 };
 

@@ -44,10 +44,12 @@
 #include "client/views/view_records.h"
 #include "server_structure_seed.h"
 #include "social_seed.h"
+#include "client/social/conversation_call.h"
 #include "client/social/conversation_centre.h"
 #include "client/social/conversation_inbox.h"
 #include "client/social/friends_panel.h"
 #include "client/social/invite_cards.h"
+#include "client/social/user_profile.h"
 #include "client/sidebar/channel_rules.h"
 #include "client/sidebar/channel_sidebar.h"
 
@@ -399,6 +401,15 @@ public:
                                                         co_return true;
                                                     }}};
     QStringList openedDirectMessages;
+    QStringList conversationVoiceCalls;
+    ConversationCall conversationCall{ConversationCallDependencies{
+        voice, conversationCentre,
+        [this](const QString &id, bool) { conversationVoiceCalls << QStringLiteral("call ") + id; },
+        [this](const QString &id) { conversationVoiceCalls << QStringLiteral("join ") + id; },
+        [this] { conversationVoiceCalls << QStringLiteral("leave"); }}};
+    UserProfile userProfile{UserProfileDependencies{
+        rest, workspace, friends, conversations, navigation, hubStatus, presence, toasts,
+        [] { return QStringLiteral("u-mira"); }, [this] { navigation.setActiveWorkspace(QStringLiteral("friends")); }}};
     FriendsPanel friendsPanel{FriendsPanelDependencies{
         rest, friends, workspace, conversations, navigation, toasts, [] { return QStringLiteral("u-mira"); },
         [this](const QString &userId) { openedDirectMessages << userId; }}};
@@ -468,6 +479,8 @@ public:
             {"ConversationCentre", &conversationCentre},
             {"InviteCards", &inviteCards},
             {"FriendsPanel", &friendsPanel},
+            {"UserProfile", &userProfile},
+            {"ConversationCall", &conversationCall},
         });
         engine.rootContext()->setContextProperty(QStringLiteral("Fixture"), this);
     }

@@ -59,6 +59,25 @@ Rectangle {
                 }
             }
             MvButton {
+                objectName: "callButton"
+                visible: ConversationCentre.conversationId !== ""
+                size: "sm"
+                iconName: "headphones"
+                text: I18n.tr.t(ConversationCentre.isGroup ? "social.actions.startGroupCall" : "social.actions.call")
+                busy: ConversationCall.connecting
+                busyText: I18n.tr.t("connection.connecting")
+                onClicked: ConversationCall.call()
+            }
+            MvButton {
+                objectName: ConversationCall.inRoom ? "leaveVoiceButton" : "joinVoiceButton"
+                visible: ConversationCentre.conversationId !== ""
+                size: "sm"
+                variant: ConversationCall.inRoom ? "danger" : "secondary"
+                text: I18n.tr.t(ConversationCall.inRoom ? "social.actions.leave" : "social.actions.join")
+                enabled: !ConversationCall.connecting
+                onClicked: ConversationCall.inRoom ? ConversationCall.leave() : ConversationCall.join()
+            }
+            MvButton {
                 objectName: "addPeopleButton"
                 visible: ConversationCentre.canAddPeople
                 size: "sm"
@@ -85,6 +104,11 @@ Rectangle {
                 focusPolicy: Qt.NoFocus
             }
             MvChip {
+                visible: ConversationCall.participants.length > 0
+                text: I18n.tr.t("social.inbox.inVoiceCount", { count: ConversationCall.participants.length })
+                focusPolicy: Qt.NoFocus
+            }
+            MvChip {
                 visible: ConversationCentre.lastMessageText !== ""
                 text: I18n.tr.t("social.friendsCenter.lastMessageAt", { value: ConversationCentre.lastMessageText })
                 focusPolicy: Qt.NoFocus
@@ -95,6 +119,28 @@ Rectangle {
                 MvChip {
                     required property string modelData
                     text: modelData
+                    focusPolicy: Qt.NoFocus
+                }
+            }
+        }
+
+        Flow {
+            objectName: "voicePills"
+            visible: ConversationCentre.conversationId !== ""
+            Layout.fillWidth: true
+            spacing: Theme.spacing.xs
+            MvText {
+                visible: ConversationCall.participants.length === 0
+                text: I18n.tr.t("social.conversationCenter.noActiveVoice")
+                color: Theme.textMuted
+                font.pixelSize: Theme.fontSize.xs
+            }
+            Repeater {
+                model: ConversationCall.participants
+                MvChip {
+                    required property string modelData
+                    text: modelData
+                    iconName: "mic"
                     focusPolicy: Qt.NoFocus
                 }
             }

@@ -7,10 +7,12 @@
 #include "client/chat/emoji_picker_model.h"
 #include "client/chat/draft_link_preview.h"
 #include "client/composer/composer.h"
+#include "client/social/conversation_call.h"
 #include "client/social/conversation_centre.h"
 #include "client/social/conversation_inbox.h"
 #include "client/social/friends_panel.h"
 #include "client/social/invite_cards.h"
+#include "client/social/user_profile.h"
 #include "client/chat/external_link_opener.h"
 #include "client/chat/mention_text_state.h"
 #include "client/chat/message_actions.h"
@@ -428,6 +430,30 @@ public:
     static mirvane::FriendsPanel *create(QQmlEngine *engine, QJSEngine *)
     {
         return ViewObjects::take<mirvane::FriendsPanel>(engine, "FriendsPanel");
+    }
+};
+
+struct UserProfileSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::UserProfile)
+    QML_NAMED_ELEMENT(UserProfile)
+    QML_SINGLETON
+public:
+    static mirvane::UserProfile *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::UserProfile>(engine, "UserProfile");
+    }
+};
+
+struct ConversationCallSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ConversationCall)
+    QML_NAMED_ELEMENT(ConversationCall)
+    QML_SINGLETON
+public:
+    static mirvane::ConversationCall *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ConversationCall>(engine, "ConversationCall");
     }
 };
 
