@@ -35,7 +35,7 @@ private slots:
         QTest::newRow("56 whole") << fiftySix << fiftySix;
         QTest::newRow("57 cut to 55") << fiftySix + u'b' << QString(55, u'a') + QChar(0x2026);
         QTest::newRow("cut ends in blanks")
-            << QString(50, u'a') + QStringLiteral("     ") + QString(10, u'b') << QString(50, u'a') + QChar(0x2026);
+            << QString(54, u'a') + QStringLiteral("     ") + QString(10, u'b') << QString(54, u'a') + QChar(0x2026);
         QTest::newRow("white space collapsed") << QStringLiteral("  hello \n\n\t world  ") << QStringLiteral("hello world");
         QTest::newRow("collapsing brings it under")
             << QString(30, u'a') + QStringLiteral("          ") + QString(25, u'b')

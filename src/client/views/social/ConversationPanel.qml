@@ -55,7 +55,10 @@ Rectangle {
             heightBeforePrepend = contentHeight
             ConversationCentre.loadOlder()
         }
-        onCountChanged: if (heightBeforePrepend < 0 && atYEnd === false && count > 0) Qt.callLater(positionViewAtEnd)
+        // New messages keep the view at the bottom while the reader is there.
+        property bool followsEnd: true
+        onMovementEnded: followsEnd = atYEnd
+        onCountChanged: if (heightBeforePrepend < 0 && followsEnd && count > 0) Qt.callLater(positionViewAtEnd)
 
         delegate: ConversationMessageItem {
             width: list.width
@@ -110,6 +113,7 @@ Rectangle {
         target: ConversationCentre
         function onScrollToBottomRequested() {
             list.heightBeforePrepend = -1
+            list.followsEnd = true
             Qt.callLater(list.positionViewAtEnd)
         }
         function onOlderPageInserted(rows: int) {
