@@ -4,6 +4,7 @@
 #include "client/i18n/language_change.h"
 #include "client/i18n/translate.h"
 #include "client/social/conversation_centre.h"
+#include "client/social/conversation_text.h"
 #include "client/state/voice_store.h"
 
 namespace mirvane {
@@ -36,9 +37,7 @@ QStringList ConversationCall::participants() const
     const QString mutedSuffix = i18n::translate(QStringLiteral("social.conversationCenter.mutedSuffix"));
     QStringList texts;
     for (const QJsonObject &person : people) {
-        const auto display = json::nonBlankText(person, u"displayName");
-        const QString name = display ? display->trimmed() : json::text(person, u"username");
-        texts << name + (json::boolean(person, u"isMuted") ? mutedSuffix : QString());
+        texts << conversations::displayNameOf(person) + (json::boolean(person, u"isMuted") ? mutedSuffix : QString());
     }
     return texts;
 }

@@ -22,21 +22,8 @@
 
 namespace mirvane {
 
-namespace {
-
-QString nameOf(const QJsonObject &record)
-{
-    const auto display = json::nonBlankText(record, u"displayName");
-    return display ? display->trimmed() : json::text(record, u"username");
-}
-
-QString initialOf(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? QStringLiteral("?") : trimmed.left(1).toUpper();
-}
-
-} // namespace
+using conversations::displayNameOf;
+using conversations::initialOf;
 
 ConversationCentre::ConversationCentre(ConversationCentreDependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies)),
@@ -98,9 +85,9 @@ void ConversationCentre::setConversationId(const QString &conversationId)
     emit conversationIdChanged();
     emit headerChanged();
     emit listStateChanged();
-    if (!conversationId.isEmpty() || m_deps.navigation.selectedConversationId() ||
-        m_deps.navigation.selectedDirectContact())
-        m_deps.conversations.setActiveConversation(conversationId);
+    // Follows the selection, which survives a visit to a server: notifications of the
+    // conversation last shown still count as read on arrival.
+    m_deps.conversations.setActiveConversation(conversationId);
     if (conversationId.isEmpty())
         return;
     if (m_deps.joinConversation)
@@ -221,11 +208,11 @@ QString ConversationCentre::title() const
         if (isGroup())
             return i18n::translate(QStringLiteral("social.conversationCenter.groupConversation"));
         if (contact)
-            return nameOf(*contact);
+            return displayNameOf(*contact);
         return i18n::translate(QStringLiteral("social.conversationCenter.directConversation"));
     }
     if (contact)
-        return nameOf(*contact);
+        return displayNameOf(*contact);
     return i18n::translate(QStringLiteral("social.conversationCenter.newConversation"));
 }
 
@@ -292,7 +279,7 @@ QStringList ConversationCentre::memberPills() const
     QStringList pills;
     const QString ownerSuffix = i18n::translate(QStringLiteral("social.conversationCenter.ownerSuffix"));
     for (const QJsonObject &member : json::objects(summary(), u"members"))
-        pills.append(nameOf(member) + (json::boolean(member, u"isOwner") ? ownerSuffix : QString()));
+        pills.append(displayNameOf(member) + (json::boolean(member, u"isOwner") ? ownerSuffix : QString()));
     if (pills.isEmpty()) {
         if (const auto contact = pendingContact())
             pills.append(json::text(*contact, u"sharedServerLabel"));
@@ -325,7 +312,7 @@ namespace {
 QVariantList byDisplayName(QList<QJsonObject> contacts)
 {
     std::stable_sort(contacts.begin(), contacts.end(), [](const QJsonObject &a, const QJsonObject &b) {
-        return i18n::compareText(nameOf(a), nameOf(b)) < 0;
+        return i18n::compareText(displayNameOf(a), displayNameOf(b)) < 0;
     });
     QVariantList list;
     for (const QJsonObject &contact : contacts)

@@ -17,11 +17,7 @@ namespace mirvane {
 
 namespace {
 
-QString initialOf(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? QStringLiteral("?") : trimmed.left(1).toUpper();
-}
+using conversations::initialOf;
 
 } // namespace
 
@@ -136,8 +132,7 @@ void ConversationInbox::rebuildPending()
     QVariant pending;
     const auto &contact = m_deps.navigation.selectedDirectContact();
     if (contact && !m_deps.navigation.selectedConversationId()) {
-        const auto display = json::nonBlankText(*contact, u"displayName");
-        const QString name = display ? display->trimmed() : json::text(*contact, u"username");
+        const QString name = conversations::displayNameOf(*contact);
         pending = QVariantMap{
             {QStringLiteral("userId"), json::text(*contact, u"userId")},
             {QStringLiteral("name"), name},

@@ -71,11 +71,8 @@ QString previewOf(const QString &content)
     return cut + QChar(0x2026);
 }
 
-QString activityText(const QJsonObject &summary)
+QString shortDateTime(const QDateTime &time)
 {
-    QDateTime time = json::time(summary, u"lastMessageAt");
-    if (!time.isValid())
-        time = json::time(summary, u"updatedAt");
     if (!time.isValid())
         return QString();
     static const QJsonObject options{{QStringLiteral("day"), QStringLiteral("numeric")},
@@ -83,6 +80,24 @@ QString activityText(const QJsonObject &summary)
                                      {QStringLiteral("hour"), QStringLiteral("2-digit")},
                                      {QStringLiteral("minute"), QStringLiteral("2-digit")}};
     return i18n::formatDateTime(time, options);
+}
+
+QString activityText(const QJsonObject &summary)
+{
+    const QDateTime last = json::time(summary, u"lastMessageAt");
+    return shortDateTime(last.isValid() ? last : json::time(summary, u"updatedAt"));
+}
+
+QString displayNameOf(const QJsonObject &person)
+{
+    const auto display = json::nonBlankText(person, u"displayName");
+    return display ? display->trimmed() : json::text(person, u"username");
+}
+
+QString initialOf(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("?") : trimmed.left(1).toUpper();
 }
 
 } // namespace mirvane::conversations

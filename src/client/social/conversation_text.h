@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 #include <optional>
@@ -21,5 +22,11 @@ QString previewOf(const QString &content);
 std::optional<QJsonObject> otherMember(const QJsonObject &summary, const QString &currentUserId);
 // lastMessageAt, else updatedAt, as the inbox formats it; empty for an invalid date.
 QString activityText(const QJsonObject &summary);
+// A time with numeric day, short month, two-digit hour and minute; empty when invalid.
+QString shortDateTime(const QDateTime &time);
+// A person's shown name: the trimmed display name, else the username.
+QString displayNameOf(const QJsonObject &person);
+// The first character, upper-cased ("?" for blank text).
+QString initialOf(const QString &text);
 
 } // namespace mirvane::conversations

@@ -3,7 +3,6 @@
 #include "client/api/friends_api.h"
 #include "client/api/json_read.h"
 #include "client/i18n/api_error_message.h"
-#include "client/i18n/formatting.h"
 #include "client/i18n/translate.h"
 #include "client/social/conversation_text.h"
 #include "client/state/contacts.h"
@@ -21,23 +20,7 @@ namespace mirvane {
 
 namespace {
 
-QString nameOf(const QJsonObject &record)
-{
-    const auto display = json::nonBlankText(record, u"displayName");
-    return display ? display->trimmed() : json::text(record, u"username");
-}
-
-QString requestTime(const QJsonObject &request)
-{
-    const QDateTime time = json::time(request, u"createdAt");
-    if (!time.isValid())
-        return QString();
-    static const QJsonObject options{{QStringLiteral("day"), QStringLiteral("numeric")},
-                                     {QStringLiteral("month"), QStringLiteral("short")},
-                                     {QStringLiteral("hour"), QStringLiteral("2-digit")},
-                                     {QStringLiteral("minute"), QStringLiteral("2-digit")}};
-    return i18n::formatDateTime(time, options);
-}
+using conversations::displayNameOf;
 
 QList<QJsonObject> requestRows(const QList<QJsonObject> &requests)
 {
@@ -49,11 +32,11 @@ QList<QJsonObject> requestRows(const QList<QJsonObject> &requests)
             continue;
         rows.append(QJsonObject{{QStringLiteral("friendshipId"), friendshipId},
                                 {QStringLiteral("userId"), json::text(user, u"userId")},
-                                {QStringLiteral("name"), nameOf(user)},
+                                {QStringLiteral("name"), displayNameOf(user)},
                                 {QStringLiteral("username"), json::text(user, u"username")},
                                 {QStringLiteral("avatarUrl"), json::text(user, u"avatarUrl")},
                                 {QStringLiteral("status"), json::presence(user)},
-                                {QStringLiteral("timeText"), requestTime(request)}});
+                                {QStringLiteral("timeText"), conversations::shortDateTime(json::time(request, u"createdAt"))}});
     }
     return rows;
 }
@@ -141,7 +124,7 @@ void FriendsPanel::rebuildResults()
         const bool hasConversation =
             friendRecord && json::nonBlankText(*friendRecord, u"directConversationId").has_value();
         rows.append(QJsonObject{{QStringLiteral("userId"), userId},
-                                {QStringLiteral("name"), nameOf(result)},
+                                {QStringLiteral("name"), displayNameOf(result)},
                                 {QStringLiteral("username"), json::text(result, u"username")},
                                 {QStringLiteral("avatarUrl"), json::text(result, u"avatarUrl")},
                                 {QStringLiteral("status"), json::presence(result)},
@@ -184,7 +167,7 @@ void FriendsPanel::rebuildSelectedPerson()
                                         int(m_deps.workspace.members().value(recordId(server)).size())}});
         }
         person = QVariantMap{{QStringLiteral("userId"), userId},
-                             {QStringLiteral("name"), nameOf(*user)},
+                             {QStringLiteral("name"), displayNameOf(*user)},
                              {QStringLiteral("isFriend"), isFriend},
                              {QStringLiteral("servers"), servers}};
     }

@@ -49,12 +49,13 @@ Rectangle {
         Accessible.name: ConversationCentre.title
         property real heightBeforePrepend: -1
 
-        // Older messages near the top.
-        onContentYChanged: if (contentY - originY < 100 && count > 0 && !ConversationCentre.loading
-                               && ConversationCentre.hasMore && heightBeforePrepend < 0) {
+        // Older messages when the reader scrolls near the top.
+        function loadOlder() {
             heightBeforePrepend = contentHeight
-            ConversationCentre.loadOlder()
+            if (!ConversationCentre.loadOlder())
+                heightBeforePrepend = -1
         }
+        onContentYChanged: if (moving && contentY - originY < 100 && heightBeforePrepend < 0) loadOlder()
         // New messages keep the view at the bottom while the reader is there.
         property bool followsEnd: true
         onMovementEnded: followsEnd = atYEnd
@@ -92,21 +93,18 @@ Rectangle {
                                 : "social.conversationCenter.lead.direct")
             }
         }
+    }
 
-        MvButton {
-            objectName: "conversationLoadMore"
-            anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: Theme.spacing.sm }
-            visible: ConversationCentre.hasMore
-            size: "sm"
-            variant: "secondary"
-            text: I18n.tr.t("common.loadMore")
-            busy: ConversationCentre.loading
-            busyText: I18n.tr.t("common.loadMore")
-            onClicked: {
-                list.heightBeforePrepend = list.contentHeight
-                ConversationCentre.loadOlder()
-            }
-        }
+    MvButton {
+        objectName: "conversationLoadMore"
+        anchors { horizontalCenter: list.horizontalCenter; top: list.top; topMargin: Theme.spacing.sm }
+        visible: list.visible && ConversationCentre.hasMore
+        size: "sm"
+        variant: "secondary"
+        text: I18n.tr.t("common.loadMore")
+        busy: ConversationCentre.loading
+        busyText: I18n.tr.t("common.loadMore")
+        onClicked: list.loadOlder()
     }
 
     Connections {

@@ -71,24 +71,28 @@ Rectangle {
             entry: ConversationInbox.pendingEntry
         }
 
-        ListView {
-            id: list
-            objectName: "inboxList"
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            clip: true
-            spacing: Theme.spacing.xxs
-            model: ConversationInbox.entries
-            activeFocusOnTab: true
-            keyNavigationEnabled: true
-            Accessible.role: Accessible.List
-            Accessible.name: I18n.tr.t("social.inbox.title")
-            delegate: InboxEntry {
-                required property var record
-                required property int index
-                width: list.width
-                entry: record
-                isCurrent: ListView.isCurrentItem
+
+            ListView {
+                id: list
+                objectName: "inboxList"
+                anchors.fill: parent
+                clip: true
+                spacing: Theme.spacing.xxs
+                model: ConversationInbox.entries
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                Accessible.role: Accessible.List
+                Accessible.name: I18n.tr.t("social.inbox.title")
+                delegate: InboxEntry {
+                    required property var record
+                    required property int index
+                    width: list.width
+                    entry: record
+                    isCurrent: ListView.isCurrentItem
+                }
             }
 
             Column {

@@ -177,7 +177,7 @@ Popup {
                             radius: Theme.radius.pill
                             color: "transparent"
                             border.width: 1
-                            border.color: Qt.alpha(roleColor, 0.4)
+                            border.color: Qt.rgba(roleColor.r, roleColor.g, roleColor.b, 0.4)
                             Row {
                                 id: roleRow
                                 anchors.centerIn: parent
@@ -244,40 +244,44 @@ Popup {
             }
 
             // Shared servers (one's own for oneself).
-            ListView {
-                objectName: "profileServers"
+            Item {
                 visible: UserProfile.tab === "servers"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                clip: true
-                spacing: Theme.spacing.xs
-                model: UserProfile.servers
-                delegate: RowLayout {
-                    id: serverRow
-                    required property var modelData
-                    width: ListView.view.width
-                    spacing: Theme.spacing.sm
-                    MvAvatar {
-                        size: 32
-                        source: serverRow.modelData.iconUrl || ""
-                        name: serverRow.modelData.name || ""
-                        userId: serverRow.modelData.serverId || ""
-                    }
-                    MvText {
-                        Layout.fillWidth: true
-                        text: serverRow.modelData.name || ""
-                        elide: Text.ElideRight
-                        color: Theme.textPrimary
-                    }
-                    MvText {
-                        text: I18n.tr.t("common.membersCount", { count: I18n.tr.formatNumber(serverRow.modelData.memberCount || 0) })
-                        color: Theme.textMuted
-                        font.pixelSize: Theme.fontSize.xs
+                ListView {
+                    id: serversList
+                    objectName: "profileServers"
+                    anchors.fill: parent
+                    clip: true
+                    spacing: Theme.spacing.xs
+                    model: UserProfile.servers
+                    delegate: RowLayout {
+                        id: serverRow
+                        required property var modelData
+                        width: ListView.view.width
+                        spacing: Theme.spacing.sm
+                        MvAvatar {
+                            size: 32
+                            source: serverRow.modelData.iconUrl || ""
+                            name: serverRow.modelData.name || ""
+                            userId: serverRow.modelData.serverId || ""
+                        }
+                        MvText {
+                            Layout.fillWidth: true
+                            text: serverRow.modelData.name || ""
+                            elide: Text.ElideRight
+                            color: Theme.textPrimary
+                        }
+                        MvText {
+                            text: I18n.tr.t("common.membersCount", { count: I18n.tr.formatNumber(serverRow.modelData.memberCount || 0) })
+                            color: Theme.textMuted
+                            font.pixelSize: Theme.fontSize.xs
+                        }
                     }
                 }
                 MvText {
                     anchors.centerIn: parent
-                    visible: parent.count === 0
+                    visible: serversList.count === 0
                     color: Theme.textSecondary
                     text: UserProfile.loading ? I18n.tr.t("profile.section.serversLoading")
                           : I18n.tr.t(UserProfile.isSelf ? "profile.section.serversEmptySelf" : "profile.section.serversEmptyOther")
@@ -285,36 +289,40 @@ Popup {
             }
 
             // Friends in common (one's friends for oneself).
-            ListView {
-                objectName: "profileFriends"
+            Item {
                 visible: UserProfile.tab === "friends"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                clip: true
-                spacing: Theme.spacing.xs
-                model: UserProfile.mutualFriends
-                delegate: RowLayout {
-                    id: friendRow
-                    required property var modelData
-                    width: ListView.view.width
-                    spacing: Theme.spacing.sm
-                    MvAvatar {
-                        size: 32
-                        source: friendRow.modelData.avatarUrl || ""
-                        name: friendRow.modelData.displayName || friendRow.modelData.username || ""
-                        userId: friendRow.modelData.userId || ""
-                    }
-                    MvText {
-                        Layout.fillWidth: true
-                        text: (friendRow.modelData.displayName || friendRow.modelData.username || "")
-                              + "  @" + (friendRow.modelData.username || "")
-                        elide: Text.ElideRight
-                        color: Theme.textPrimary
+                ListView {
+                    id: friendsList
+                    objectName: "profileFriends"
+                    anchors.fill: parent
+                    clip: true
+                    spacing: Theme.spacing.xs
+                    model: UserProfile.mutualFriends
+                    delegate: RowLayout {
+                        id: friendRow
+                        required property var modelData
+                        width: ListView.view.width
+                        spacing: Theme.spacing.sm
+                        MvAvatar {
+                            size: 32
+                            source: friendRow.modelData.avatarUrl || ""
+                            name: friendRow.modelData.displayName || friendRow.modelData.username || ""
+                            userId: friendRow.modelData.userId || ""
+                        }
+                        MvText {
+                            Layout.fillWidth: true
+                            text: (friendRow.modelData.displayName || friendRow.modelData.username || "")
+                                  + "  @" + (friendRow.modelData.username || "")
+                            elide: Text.ElideRight
+                            color: Theme.textPrimary
+                        }
                     }
                 }
                 MvText {
                     anchors.centerIn: parent
-                    visible: parent.count === 0
+                    visible: friendsList.count === 0
                     color: Theme.textSecondary
                     text: UserProfile.loading ? I18n.tr.t("profile.section.friendsLoading")
                           : I18n.tr.t(UserProfile.isSelf ? "profile.section.friendsEmptySelf" : "profile.section.friendsEmptyOther")
