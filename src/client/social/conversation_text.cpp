@@ -10,7 +10,7 @@ namespace mirvane::conversations {
 
 namespace {
 
-QString displayNameOf(const QJsonObject &member) { return json::text(member, u"displayName").trimmed(); }
+QString memberDisplayName(const QJsonObject &member) { return json::text(member, u"displayName").trimmed(); }
 
 } // namespace
 
@@ -33,7 +33,7 @@ std::optional<QString> titleOf(const QJsonObject &summary, const QString &curren
     if (json::text(summary, u"type") == u"group") {
         QStringList names;
         for (const QJsonObject &member : json::objects(summary, u"members")) {
-            const QString name = displayNameOf(member);
+            const QString name = memberDisplayName(member);
             if (!name.isEmpty())
                 names.append(name);
             if (names.size() == 3)
@@ -44,7 +44,7 @@ std::optional<QString> titleOf(const QJsonObject &summary, const QString &curren
         return names.join(QStringLiteral(", "));
     }
     if (const auto other = otherMember(summary, currentUserId)) {
-        const QString name = displayNameOf(*other);
+        const QString name = memberDisplayName(*other);
         if (!name.isEmpty())
             return name;
     }

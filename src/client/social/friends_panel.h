@@ -66,6 +66,7 @@ public:
     RecordListModel *incoming() { return &m_incoming; }
     RecordListModel *outgoing() { return &m_outgoing; }
     QStringList running() const { return QStringList(m_running.cbegin(), m_running.cend()); }
+    Q_INVOKABLE bool isRunning(const QString &key) const { return m_running.contains(key); }
     QVariant selectedPerson() const { return m_selectedPerson; }
 
     Q_INVOKABLE void sendRequest(const QString &userId) { runSend(userId); }

@@ -136,6 +136,34 @@ inline QHash<QString, QJsonObject> invites()
     };
 }
 
+// What a search for "de" finds: one of each relationship.
+inline QJsonArray searchResults()
+{
+    const auto found = [](const char *id, const char *name, const char *state, const char *friendshipId) {
+        QJsonObject record = person(id, name, "online");
+        record.insert("relationshipState", QString::fromLatin1(state));
+        record.insert("friendshipId", friendshipId ? QJsonValue(QString::fromLatin1(friendshipId)) : QJsonValue::Null);
+        return record;
+    };
+    return QJsonArray{found("u-deniz", "Deniz Yıldız", "friends", nullptr), found("u-defne", "Defne Acar", "none", nullptr),
+                      found("u-demir", "Demir Ok", "incoming", "f-9"), found("u-derya", "Derya Su", "outgoing", "f-8"),
+                      found("u-dede", "Dede Korkut", "blocked", nullptr)};
+}
+
+// Deniz's profile as Mira sees it, opened from Mirvane Studio.
+inline QJsonObject denizProfile()
+{
+    return QJsonObject{
+        {"userId", "u-deniz"}, {"username", "deniz"}, {"displayName", "Deniz Yıldız"}, {"avatarUrl", QJsonValue::Null},
+        {"status", "online"}, {"isBot", false}, {"isCurrentUser", false}, {"isFriend", true},
+        {"friendsSince", "2025-05-01T10:00:00Z"}, {"directConversationId", "cv-deniz"},
+        {"mutualServers", QJsonArray{QJsonObject{{"serverId", "s-1"}, {"name", "Mirvane Studio"}, {"iconUrl", QJsonValue::Null},
+                                                 {"memberCount", 1240}}}},
+        {"mutualFriends", QJsonArray{QJsonObject{{"userId", "u-arda"}, {"username", "arda"}, {"displayName", "Arda"},
+                                                 {"avatarUrl", QJsonValue::Null}}}},
+    };
+}
+
 inline QJsonObject friendsOverview()
 {
     const auto friendOf = [](const char *id, const char *name, const char *status, const char *dm) {

@@ -459,6 +459,19 @@ private slots:
         QMetaObject::invokeMethod(rename, "close");
         QTRY_VERIFY(!rename->property("visible").toBool());
 
+        // The friends panel with a search of every relationship, and Deniz's profile.
+        m_fixture.friendsPanel.setQuery(QStringLiteral("de"));
+        QTRY_COMPARE(m_fixture.friendsPanel.searchState(), QStringLiteral("results"));
+        shoot(QStringLiteral("social-friends-search"));
+        m_fixture.friendsPanel.setQuery(QString());
+        m_fixture.userProfile.openProfile(QStringLiteral("u-deniz"), QStringLiteral("s-1"));
+        QTRY_VERIFY(!m_fixture.userProfile.loading() && !m_fixture.userProfile.noteLoading());
+        shoot(QStringLiteral("social-profile"));
+        m_fixture.userProfile.setTab(QStringLiteral("servers"));
+        shoot(QStringLiteral("social-profile-servers"));
+        m_fixture.userProfile.close();
+        QTRY_VERIFY(!m_fixture.userProfile.isOpen());
+
         m_fixture.navigation.setActiveWorkspace(QStringLiteral("server"));
         m_view->resize(1280, 800);
         m_fixture.auth.requestLogout();

@@ -824,6 +824,31 @@ public:
                                 QJsonObject{{QStringLiteral("messages"), page}, {QStringLiteral("hasMore"), false},
                                             {QStringLiteral("oldestId"), QJsonValue::Null}});
         }
+        // Members of two servers (shared servers, Deniz's roles and nickname in Mirvane Studio).
+        const auto memberOf = [](const char *id, const char *name, const QJsonObject &extra = {}) {
+            QJsonObject record = person(id, name);
+            record.insert(QStringLiteral("roleIds"), QJsonArray());
+            record.insert(QStringLiteral("joinedAt"), ago(60 * 24 * 40));
+            for (auto it = extra.begin(); it != extra.end(); ++it)
+                record.insert(it.key(), it.value());
+            return record;
+        };
+        workspace.setRoles(QStringLiteral("s-1"),
+                           {QJsonObject{{"id", "r-all"}, {"name", "@everyone"}, {"isSystemDefault", true}, {"position", 0}},
+                            QJsonObject{{"id", "r-dev"}, {"name", "Developers"}, {"color", "#3ba55d"}, {"position", 2}},
+                            QJsonObject{{"id", "r-mod"}, {"name", "Moderators"}, {"color", "#e0803a"}, {"position", 3}}});
+        workspace.setMembers(QStringLiteral("s-1"),
+                             {memberOf("u-mira", "Mira Kaya"),
+                              memberOf("u-deniz", "Deniz Yıldız",
+                                       QJsonObject{{"nickname", "Deniz the Builder"},
+                                                   {"roleIds", QJsonArray{"r-dev", "r-mod", "r-all"}}}),
+                              memberOf("u-selin", "Selin Aksoy"), memberOf("u-arda", "Arda")});
+        workspace.setMembers(QStringLiteral("s-2"), {memberOf("u-mira", "Mira Kaya"), memberOf("u-deniz", "Deniz Yıldız"),
+                                                     memberOf("u-kaan", "Kaan")});
+        rest.answers.insert(QStringLiteral("GET /friends/search"), searchResults());
+        rest.answers.insert(QStringLiteral("GET /users/u-deniz/profile"), denizProfile());
+        rest.answers.insert(QStringLiteral("GET /users/u-deniz/note"),
+                            QJsonObject{{QStringLiteral("content"), QStringLiteral("Prefers voice over text; owes me a coffee.")}});
         const auto codes = invites();
         for (auto it = codes.cbegin(); it != codes.cend(); ++it)
             rest.answers.insert(QStringLiteral("GET /invites/") + it.key(), it.value());

@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Mirvane.Views
 
 // The social home's centre: the open conversation (header, messages, composer), or the
@@ -59,17 +59,18 @@ Rectangle {
         // New messages keep the view at the bottom while the reader is there.
         property bool followsEnd: true
         onMovementEnded: followsEnd = atYEnd
-        onCountChanged: if (heightBeforePrepend < 0 && followsEnd && count > 0) Qt.callLater(positionViewAtEnd)
+        onCountChanged: if (heightBeforePrepend < 0 && followsEnd && count > 0) toEnd.restart()
 
         delegate: ConversationMessageItem {
+            id: row
             width: list.width
             conversationId: ConversationCentre.conversationId
             onReportRequested: {
-                report.messageId = messageId
+                report.messageId = row.messageId
                 report.open()
             }
-            onDeleteRequested: ConversationCentre.deleteMessage(messageId)
-            onPickerRequested: anchor => emojiPicker.showInConversation(ConversationCentre.conversationId, messageId, anchor)
+            onDeleteRequested: ConversationCentre.deleteMessage(row.messageId)
+            onPickerRequested: anchor => emojiPicker.showInConversation(ConversationCentre.conversationId, row.messageId, anchor)
         }
 
         header: Column {
@@ -107,18 +108,31 @@ Rectangle {
         onClicked: list.loadOlder()
     }
 
+    // At the next frame: to the bottom, or the same message in place after older ones went in.
+    Timer {
+        id: toEnd
+        interval: 0
+        onTriggered: list.positionViewAtEnd()
+    }
+    Timer {
+        id: keepPlace
+        property real before: -1
+        interval: 0
+        onTriggered: list.contentY = list.contentY + (list.contentHeight - before)
+    }
+
     Connections {
         target: ConversationCentre
         function onScrollToBottomRequested() {
             list.heightBeforePrepend = -1
             list.followsEnd = true
-            Qt.callLater(list.positionViewAtEnd)
+            toEnd.restart()
         }
         function onOlderPageInserted(rows: int) {
-            const before = list.heightBeforePrepend
+            keepPlace.before = list.heightBeforePrepend
             list.heightBeforePrepend = -1
-            if (before >= 0)
-                Qt.callLater(() => { list.contentY = list.contentY + (list.contentHeight - before) })
+            if (keepPlace.before >= 0)
+                keepPlace.restart()
         }
         function onListStateChanged() {
             if (!ConversationCentre.loading)

@@ -18,7 +18,8 @@ Rectangle {
     Accessible.role: Accessible.Pane
     Accessible.name: I18n.tr.t("social.conversationPanel.title")
 
-    function busy(key) { return FriendsPanel.running.indexOf(key) >= 0 }
+    // Reads `running` so that bindings follow it.
+    function busy(key) { return FriendsPanel.running.length > 0 && FriendsPanel.isRunning(key) }
 
     Flickable {
         id: flick
