@@ -44,7 +44,7 @@ Rectangle {
                     objectName: "conversationTitle"
                     Layout.fillWidth: true
                     text: ConversationCentre.title
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
                     color: Theme.textPrimary
                     font.pixelSize: Theme.fontSize.lg
                     font.weight: Font.DemiBold
@@ -53,7 +53,7 @@ Rectangle {
                     objectName: "conversationSubtitle"
                     Layout.fillWidth: true
                     text: ConversationCentre.subtitle
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
                     color: Theme.textSecondary
                     font.pixelSize: Theme.fontSize.sm
                 }

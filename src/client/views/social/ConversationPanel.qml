@@ -147,7 +147,7 @@ Rectangle {
                   leftMargin: Theme.spacing.lg; rightMargin: Theme.spacing.lg; bottomMargin: Theme.spacing.xs }
         height: Theme.fontSize.sm + Theme.spacing.xs
         text: ConversationCentre.typingLine
-        elide: Text.ElideRight
+        wrapMode: Text.Wrap
         color: Theme.textMuted
         font.pixelSize: Theme.fontSize.sm
         font.italic: true

@@ -308,7 +308,7 @@ Rectangle {
                         MvText {
                             Layout.fillWidth: true
                             text: serverRow.modelData.name
-                            elide: Text.ElideRight
+                            wrapMode: Text.Wrap
                             color: Theme.textPrimary
                         }
                         MvText {

@@ -55,7 +55,7 @@ AbstractButton {
                     objectName: "entryTitle"
                     Layout.fillWidth: true
                     text: row.entry.title || ""
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
                     color: Theme.textPrimary
                     font.weight: row.entry.unreadCount > 0 ? Font.Bold : Font.DemiBold
                 }
@@ -90,8 +90,7 @@ AbstractButton {
                 objectName: "entryPreview"
                 Layout.fillWidth: true
                 text: row.entry.preview || ""
-                elide: Text.ElideRight
-                maximumLineCount: 1
+                wrapMode: Text.Wrap
                 color: row.entry.unreadCount > 0 ? Theme.textPrimary : Theme.textSecondary
                 font.pixelSize: Theme.fontSize.sm
             }

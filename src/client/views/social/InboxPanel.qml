@@ -32,7 +32,7 @@ Rectangle {
         MvText {
             objectName: "inboxSubtitle"
             Layout.fillWidth: true
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
             color: Theme.textSecondary
             font.pixelSize: Theme.fontSize.sm
             text: ConversationInbox.conversationCount > 0

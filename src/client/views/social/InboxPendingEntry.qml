@@ -39,7 +39,7 @@ Rectangle {
             MvText {
                 Layout.fillWidth: true
                 text: pending.entry ? pending.entry.name : ""
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
                 color: Theme.textPrimary
                 font.weight: Font.DemiBold
             }
@@ -51,7 +51,7 @@ Rectangle {
             MvText {
                 Layout.fillWidth: true
                 text: pending.entry ? pending.entry.sharedServerLabel : ""
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
                 color: Theme.textSecondary
                 font.pixelSize: Theme.fontSize.sm
             }

@@ -59,7 +59,7 @@ Rectangle {
                     objectName: "inviteServerName"
                     Layout.fillWidth: true
                     text: card.info.serverName || ""
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
                     color: Theme.textPrimary
                     font.weight: Font.DemiBold
                 }

@@ -93,13 +93,13 @@ MvDialog {
                     MvText {
                         Layout.fillWidth: true
                         text: (row.modelData.displayName || row.modelData.username) + "  @" + row.modelData.username
-                        elide: Text.ElideRight
+                        wrapMode: Text.Wrap
                         color: Theme.textPrimary
                     }
                     MvText {
                         Layout.fillWidth: true
                         text: row.modelData.sharedServerLabel || ""
-                        elide: Text.ElideRight
+                        wrapMode: Text.Wrap
                         color: Theme.textMuted
                         font.pixelSize: Theme.fontSize.xs
                     }

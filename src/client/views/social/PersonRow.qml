@@ -31,20 +31,20 @@ RowLayout {
         MvText {
             Layout.fillWidth: true
             text: row.name
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
             color: Theme.textPrimary
             font.weight: Font.DemiBold
         }
         MvText {
             Layout.fillWidth: true
             text: "@" + row.username
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
             color: Theme.textSecondary
             font.pixelSize: Theme.fontSize.xs
         }
         MvText {
             Layout.fillWidth: true
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
             font.pixelSize: Theme.fontSize.xs
             color: Theme.presenceColor(row.status)
             text: I18n.tr.t(Theme.presenceLabelKey(row.status)) + (row.extra !== "" ? " / " + row.extra : "")

@@ -269,7 +269,7 @@ Popup {
                         MvText {
                             Layout.fillWidth: true
                             text: serverRow.modelData.name || ""
-                            elide: Text.ElideRight
+                            wrapMode: Text.Wrap
                             color: Theme.textPrimary
                         }
                         MvText {
@@ -315,7 +315,7 @@ Popup {
                             Layout.fillWidth: true
                             text: (friendRow.modelData.displayName || friendRow.modelData.username || "")
                                   + "  @" + (friendRow.modelData.username || "")
-                            elide: Text.ElideRight
+                            wrapMode: Text.Wrap
                             color: Theme.textPrimary
                         }
                     }
