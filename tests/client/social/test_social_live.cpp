@@ -190,7 +190,7 @@ private slots:
 
         cards.join(code);
         QTRY_COMPARE_WITH_TIMEOUT(selin.services().workspace().activeServerId(), serverId, 10000);
-        QCOMPARE(selin.lastToast(), i18n::translate(QStringLiteral("app.invite.accepted")));
+        QTRY_COMPARE_WITH_TIMEOUT(selin.lastToast(), i18n::translate(QStringLiteral("app.invite.accepted")), 10000);
         QTRY_VERIFY(cards.cards().value(code).toMap().value("isMember").toBool());
 
         // Already in: the join answers already_member and the page opens that server.

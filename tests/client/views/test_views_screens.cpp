@@ -445,14 +445,15 @@ private slots:
 
         m_fixture.navigation.selectConversation(QStringLiteral("cv-crew"));
         QTRY_COMPARE(m_fixture.conversationCentre.conversationId(), QStringLiteral("cv-crew"));
-        QObject *picker = find(QStringLiteral("addPeopleDialog"));
+        // Popups are objects, not items: found by their owner's children.
+        QObject *picker = find(QStringLiteral("conversationPanel"))->findChild<QObject *>(QStringLiteral("addPeopleDialog"));
         QVERIFY(picker);
         QMetaObject::invokeMethod(picker, "openForAdding");
         QTRY_VERIFY(picker->property("opened").toBool());
         shoot(QStringLiteral("social-add-people"));
         QMetaObject::invokeMethod(picker, "close");
         QTRY_VERIFY(!picker->property("visible").toBool());
-        QObject *rename = find(QStringLiteral("renameGroupDialog"));
+        QObject *rename = find(QStringLiteral("conversationPanel"))->findChild<QObject *>(QStringLiteral("renameGroupDialog"));
         QMetaObject::invokeMethod(rename, "open");
         QTRY_VERIFY(rename->property("opened").toBool());
         shoot(QStringLiteral("social-rename"));
