@@ -20,6 +20,12 @@
 #include "client/session/key_value_storage.h"
 #include "client/session/session_services.h"
 #include "client/sidebar/channel_rules.h"
+#include "client/social/conversation_call.h"
+#include "client/social/conversation_centre.h"
+#include "client/social/conversation_inbox.h"
+#include "client/social/friends_panel.h"
+#include "client/social/invite_cards.h"
+#include "client/social/user_profile.h"
 #include "client/sidebar/channel_sidebar.h"
 #include "client/views/view_objects.h"
 #include "client/views/busy_button_accessibility.h"
@@ -144,6 +150,12 @@ void ClientLayer::exposeToViews()
         {"Composer", &s.composer()},
         {"MessageSearch", &s.messageSearch()},
         {"Pins", &s.pinnedMessages()},
+        {"ConversationInbox", &s.conversationInbox()},
+        {"ConversationCentre", &s.conversationCentre()},
+        {"InviteCards", &s.inviteCards()},
+        {"FriendsPanel", &s.friendsPanel()},
+        {"UserProfile", &s.userProfile()},
+        {"ConversationCall", &s.conversationCall()},
         // Records and notification entry texts in shapes the views can read; lives with the layer.
         {"ViewRecords", new ViewRecords(&s.workspace(), this)},
         {"VoiceSession", voiceSessionView()},

@@ -12,6 +12,12 @@
 #include "client/composer/composer.h"
 #include "client/search/message_search.h"
 #include "client/search/pinned_messages.h"
+#include "client/social/conversation_call.h"
+#include "client/social/conversation_centre.h"
+#include "client/social/conversation_inbox.h"
+#include "client/social/friends_panel.h"
+#include "client/social/invite_cards.h"
+#include "client/social/user_profile.h"
 #include "client/api/presigned_upload.h"
 #include <QNetworkAccessManager>
 #include "client/state/link_open_request_store.h"
@@ -178,6 +184,59 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
         std::make_unique<PinnedMessages>(PinnedMessagesDependencies{rest, *m_channelMessages, *m_workspace});
     connect(m_messageActions.get(), &MessageActions::pinChanged, m_pinnedMessages.get(),
             &PinnedMessages::pinChanged);
+    m_conversationInbox = std::make_unique<ConversationInbox>(ConversationInboxDependencies{
+        *m_page, *m_notifications, *m_voice, *m_navigation, *m_auth, [this] { return ownUserId(*m_auth); }});
+    m_conversationCentre = std::make_unique<ConversationCentre>(ConversationCentreDependencies{
+        rest, *m_conversations, *m_notifications, *m_friends, *m_hubStatus, *m_navigation, *m_toasts, *m_voiceActions,
+        [this] { return ownUserId(*m_auth); },
+        [page = QPointer<WorkspacePage>(m_page.get())] {
+            return page ? page->friendContacts() : QList<QJsonObject>();
+        },
+        [hub](const QString &conversationId) {
+            if (hub)
+                hub->joinConversation(conversationId);
+        },
+        [hub](const QString &conversationId) {
+            if (hub)
+                hub->leaveConversation(conversationId);
+        },
+        [hub](const QString &conversationId) {
+            if (hub)
+                hub->sendConversationTyping(conversationId);
+        }});
+    m_inviteCards = std::make_unique<InviteCards>(InviteCardsDependencies{
+        rest, *m_workspace, [page = QPointer<WorkspacePage>(m_page.get())](QString code) -> QCoro::Task<bool> {
+            if (!page)
+                co_return false;
+            co_return co_await page->acceptInvite(code);
+        }});
+    m_friendsPanel = std::make_unique<FriendsPanel>(FriendsPanelDependencies{
+        rest, *m_friends, *m_workspace, *m_conversations, *m_navigation, *m_toasts, [this] { return ownUserId(*m_auth); },
+        [page = QPointer<WorkspacePage>(m_page.get())](const QString &userId) {
+            if (page)
+                page->openDirectMessage(userId);
+        }});
+    m_userProfile = std::make_unique<UserProfile>(UserProfileDependencies{
+        rest, *m_workspace, *m_friends, *m_conversations, *m_navigation, *m_hubStatus, *m_presencePreference, *m_toasts,
+        [this] { return ownUserId(*m_auth); }, [this] {
+            m_voice->setActiveScreenShareUserId(QString());
+            m_navigation->setActiveWorkspace(QStringLiteral("friends"));
+        }});
+    const QPointer<VoiceService> voiceService(m_voiceService);
+    m_conversationCall = std::make_unique<ConversationCall>(ConversationCallDependencies{
+        *m_voice, *m_conversationCentre,
+        [voiceService](const QString &id, bool isGroup) {
+            if (voiceService)
+                voiceService->call(id, isGroup);
+        },
+        [voiceService](const QString &id) {
+            if (voiceService)
+                voiceService->joinConversation(id);
+        },
+        [voiceService] {
+            if (voiceService)
+                voiceService->leave();
+        }});
 
     wireSignOut();
     wirePresence();
@@ -198,6 +257,12 @@ ClientServices::~ClientServices()
     m_composer.reset();
     m_messageSearch.reset();
     m_pinnedMessages.reset();
+    m_conversationCall.reset();
+    m_userProfile.reset();
+    m_friendsPanel.reset();
+    m_inviteCards.reset();
+    m_conversationCentre.reset();
+    m_conversationInbox.reset();
     m_hubControl.reset();
     m_page.reset();
 }

@@ -38,6 +38,12 @@ class ChannelRules;
 class Composer;
 class MessageSearch;
 class PinnedMessages;
+class ConversationCentre;
+class ConversationInbox;
+class InviteCards;
+class FriendsPanel;
+class UserProfile;
+class ConversationCall;
 class ChannelSidebar;
 class VoiceMedia;
 class VoiceService;
@@ -107,6 +113,14 @@ public:
     Composer &composer() const { return *m_composer; }
     MessageSearch &messageSearch() const { return *m_messageSearch; }
     PinnedMessages &pinnedMessages() const { return *m_pinnedMessages; }
+    // The social home: the inbox, the open conversation and the invite cards.
+    ConversationInbox &conversationInbox() const { return *m_conversationInbox; }
+    ConversationCentre &conversationCentre() const { return *m_conversationCentre; }
+    InviteCards &inviteCards() const { return *m_inviteCards; }
+    FriendsPanel &friendsPanel() const { return *m_friendsPanel; }
+    // The one user profile dialog.
+    UserProfile &userProfile() const { return *m_userProfile; }
+    ConversationCall &conversationCall() const { return *m_conversationCall; }
 
     // The voice operations other parts call, and the voice session behind them.
     VoiceActions &voiceActions() const { return *m_voiceActions; }
@@ -171,6 +185,12 @@ private:
     std::unique_ptr<Composer> m_composer;
     std::unique_ptr<MessageSearch> m_messageSearch;
     std::unique_ptr<PinnedMessages> m_pinnedMessages;
+    std::unique_ptr<ConversationInbox> m_conversationInbox;
+    std::unique_ptr<ConversationCentre> m_conversationCentre;
+    std::unique_ptr<InviteCards> m_inviteCards;
+    std::unique_ptr<FriendsPanel> m_friendsPanel;
+    std::unique_ptr<UserProfile> m_userProfile;
+    std::unique_ptr<ConversationCall> m_conversationCall;
     std::unique_ptr<QNetworkAccessManager> m_uploadNetwork;
     std::unique_ptr<AppRoot> m_appRoot;
     std::function<void()> m_unregisterActivation;

@@ -427,6 +427,72 @@ private slots:
         m_fixture.auth.requestLogout();
         QTRY_VERIFY(!m_fixture.auth.isAuthenticated());
     }
+
+    // The social home: a busy inbox with the group open (invite cards in every state), a
+    // direct conversation, the pending entry, the add-people and rename dialogs.
+    void socialHome_data() { everyState_data(); }
+    void socialHome()
+    {
+        QFETCH(QString, language);
+        m_fixture.setLanguage(language);
+        if (m_fixture.auth.isAuthenticated())
+            m_fixture.auth.requestLogout();
+        QTRY_VERIFY(!m_fixture.auth.isAuthenticated());
+        m_fixture.seedWorkspace(true);
+        m_fixture.seedNotifications(0, 0, 0);
+        m_fixture.hubStatus.setStatus(QStringLiteral("connected"));
+        m_fixture.signInAs(QStringLiteral("Mira Kaya"));
+        m_view->resize(1400, 900);
+        m_fixture.seedSocialHome();
+        QTRY_VERIFY(find(QStringLiteral("inboxEntry_cv-crew")));
+        QTRY_COMPARE(m_fixture.conversations.messagesOf(QStringLiteral("cv-crew")).size(), 9);
+        QTRY_COMPARE(m_fixture.inviteCards.cards().size(), 5);
+        shoot(QStringLiteral("social-group"));
+
+        m_fixture.navigation.selectConversation(QStringLiteral("cv-deniz"));
+        QTRY_COMPARE(m_fixture.conversationCentre.conversationId(), QStringLiteral("cv-deniz"));
+        shoot(QStringLiteral("social-direct"));
+
+        QVariantMap kaan = m_fixture.page.friendContacts().at(1).toVariantMap();
+        m_fixture.navigation.selectDirectContact(QJsonObject::fromVariantMap(kaan));
+        QTRY_VERIFY(find(QStringLiteral("inboxPendingEntry"))->isVisible());
+        shoot(QStringLiteral("social-pending"));
+
+        m_fixture.navigation.selectConversation(QStringLiteral("cv-crew"));
+        QTRY_COMPARE(m_fixture.conversationCentre.conversationId(), QStringLiteral("cv-crew"));
+        // Popups are objects, not items: found by their owner's children.
+        QObject *picker = find(QStringLiteral("conversationPanel"))->findChild<QObject *>(QStringLiteral("addPeopleDialog"));
+        QVERIFY(picker);
+        QMetaObject::invokeMethod(picker, "openForAdding");
+        QTRY_VERIFY(picker->property("opened").toBool());
+        shoot(QStringLiteral("social-add-people"));
+        QMetaObject::invokeMethod(picker, "close");
+        QTRY_VERIFY(!picker->property("visible").toBool());
+        QObject *rename = find(QStringLiteral("conversationPanel"))->findChild<QObject *>(QStringLiteral("renameGroupDialog"));
+        QMetaObject::invokeMethod(rename, "open");
+        QTRY_VERIFY(rename->property("opened").toBool());
+        shoot(QStringLiteral("social-rename"));
+        QMetaObject::invokeMethod(rename, "close");
+        QTRY_VERIFY(!rename->property("visible").toBool());
+
+        // The friends panel with a search of every relationship, and Deniz's profile.
+        m_fixture.friendsPanel.setQuery(QStringLiteral("de"));
+        QTRY_COMPARE(m_fixture.friendsPanel.searchState(), QStringLiteral("results"));
+        shoot(QStringLiteral("social-friends-search"));
+        m_fixture.friendsPanel.setQuery(QString());
+        m_fixture.userProfile.openProfile(QStringLiteral("u-deniz"), QStringLiteral("s-1"));
+        QTRY_VERIFY(!m_fixture.userProfile.loading() && !m_fixture.userProfile.noteLoading());
+        shoot(QStringLiteral("social-profile"));
+        m_fixture.userProfile.setTab(QStringLiteral("servers"));
+        shoot(QStringLiteral("social-profile-servers"));
+        m_fixture.userProfile.close();
+        QTRY_VERIFY(!m_fixture.userProfile.isOpen());
+
+        m_fixture.navigation.setActiveWorkspace(QStringLiteral("server"));
+        m_view->resize(1280, 800);
+        m_fixture.auth.requestLogout();
+        QTRY_VERIFY(!m_fixture.auth.isAuthenticated());
+    }
 };
 
 QTEST_MAIN(TestViewsScreens)

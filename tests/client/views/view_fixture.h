@@ -45,6 +45,13 @@
 #include "client/views/view_objects.h"
 #include "client/views/view_records.h"
 #include "server_structure_seed.h"
+#include "social_seed.h"
+#include "client/social/conversation_call.h"
+#include "client/social/conversation_centre.h"
+#include "client/social/conversation_inbox.h"
+#include "client/social/friends_panel.h"
+#include "client/social/invite_cards.h"
+#include "client/social/user_profile.h"
 #include "client/sidebar/channel_rules.h"
 #include "client/sidebar/channel_sidebar.h"
 
@@ -81,6 +88,8 @@ public:
     bool catalogFails = false;
     // The newest page of a channel's messages (GET /channels/<id>/messages), when set.
     QHash<QString, QJsonArray> channelPages;
+    // Further answers by "METHOD path" (no query), e.g. the social home's conversations.
+    QHash<QString, QJsonValue> answers;
     int layoutStatus = 204;
     int layoutDelayMs = 0;
     // Answers by path (search and pins), when set; a search's query is recorded with the call.
@@ -174,6 +183,9 @@ public:
                 {QStringLiteral("targetUserId"), QStringLiteral("u-arda")},
                 {QStringLiteral("allowPermissions"), QJsonArray{QStringLiteral("SendMessages")}},
                 {QStringLiteral("denyPermissions"), QJsonArray{QStringLiteral("Speak")}}}});
+        const QString answerKey = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
+        if (answers.contains(answerKey))
+            co_return ApiReply::success(answers.value(answerKey));
         if (request.path == QLatin1String("/auth/login"))
             co_return ApiReply::failure(
                 ApiError::fromReply(401, R"({"code":"auth.invalid_credentials","message":"no"})"));
@@ -385,6 +397,35 @@ public:
 
     MessageSearch messageSearch{MessageSearchDependencies{rest, channelMessages, workspace}};
     PinnedMessages pins{PinnedMessagesDependencies{rest, channelMessages, workspace}};
+    // The social home.
+    QStringList joinedConversations;
+    QStringList conversationTyping;
+    QStringList joinedInvites;
+    ConversationInbox inbox{ConversationInboxDependencies{page, notifications, voice, navigation, auth,
+                                                          [] { return QStringLiteral("u-mira"); }}};
+    ConversationCentre conversationCentre{ConversationCentreDependencies{
+        rest, conversations, notifications, friends, hubStatus, navigation, toasts, noVoice,
+        [] { return QStringLiteral("u-mira"); }, [this] { return page.friendContacts(); },
+        [this](const QString &id) { joinedConversations << id; },
+        [this](const QString &id) { joinedConversations.removeAll(id); },
+        [this](const QString &id) { conversationTyping << id; }}};
+    InviteCards inviteCards{InviteCardsDependencies{rest, workspace, [this](QString code) -> QCoro::Task<bool> {
+                                                        joinedInvites << code;
+                                                        co_return true;
+                                                    }}};
+    QStringList openedDirectMessages;
+    QStringList conversationVoiceCalls;
+    ConversationCall conversationCall{ConversationCallDependencies{
+        voice, conversationCentre,
+        [this](const QString &id, bool) { conversationVoiceCalls << QStringLiteral("call ") + id; },
+        [this](const QString &id) { conversationVoiceCalls << QStringLiteral("join ") + id; },
+        [this] { conversationVoiceCalls << QStringLiteral("leave"); }}};
+    UserProfile userProfile{UserProfileDependencies{
+        rest, workspace, friends, conversations, navigation, hubStatus, presence, toasts,
+        [] { return QStringLiteral("u-mira"); }, [this] { navigation.setActiveWorkspace(QStringLiteral("friends")); }}};
+    FriendsPanel friendsPanel{FriendsPanelDependencies{
+        rest, friends, workspace, conversations, navigation, toasts, [] { return QStringLiteral("u-mira"); },
+        [this](const QString &userId) { openedDirectMessages << userId; }}};
 
     ViewFixture()
     {
@@ -449,6 +490,12 @@ public:
             {"Composer", &composer},
             {"MessageSearch", &messageSearch},
             {"Pins", &pins},
+            {"ConversationInbox", &inbox},
+            {"ConversationCentre", &conversationCentre},
+            {"InviteCards", &inviteCards},
+            {"FriendsPanel", &friendsPanel},
+            {"UserProfile", &userProfile},
+            {"ConversationCall", &conversationCall},
         });
         engine.rootContext()->setContextProperty(QStringLiteral("Fixture"), this);
     }
@@ -803,6 +850,67 @@ public:
             {QStringLiteral("isRead"), false},
             {QStringLiteral("actorDisplayName"), QStringLiteral("Deniz")},
             {QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().addSecs(60).toString(Qt::ISODate)}});
+    }
+
+    // The social home (social_seed.h): the inbox, friends with requests, the group's
+    // messages and invites answered by the scripted service; the group selected.
+    Q_INVOKABLE void seedSocialHome()
+    {
+        using namespace social;
+        friends.applyOverview(friendsOverview());
+        const QList<QJsonObject> list = social::conversations();
+        conversations.setConversationSummaries(list);
+        for (const QJsonObject &summary : list) {
+            const QString id = summary.value(QStringLiteral("id")).toString();
+            rest.answers.insert(QStringLiteral("GET /conversations/") + id, summary);
+            const QJsonArray page = id == QLatin1String("cv-crew") ? crewMessages() : QJsonArray();
+            rest.answers.insert(QStringLiteral("GET /conversations/") + id + QStringLiteral("/messages"),
+                                QJsonObject{{QStringLiteral("messages"), page}, {QStringLiteral("hasMore"), false},
+                                            {QStringLiteral("oldestId"), QJsonValue::Null}});
+        }
+        // Members of two servers (shared servers, Deniz's roles and nickname in Mirvane Studio).
+        const auto memberOf = [](const char *id, const char *name, const QJsonObject &extra = {}) {
+            QJsonObject record = person(id, name);
+            record.insert(QStringLiteral("roleIds"), QJsonArray());
+            record.insert(QStringLiteral("joinedAt"), ago(60 * 24 * 40));
+            for (auto it = extra.begin(); it != extra.end(); ++it)
+                record.insert(it.key(), it.value());
+            return record;
+        };
+        workspace.setRoles(QStringLiteral("s-1"),
+                           {QJsonObject{{"id", "r-all"}, {"name", "@everyone"}, {"isSystemDefault", true}, {"position", 0}},
+                            QJsonObject{{"id", "r-dev"}, {"name", "Developers"}, {"color", "#3ba55d"}, {"position", 2}},
+                            QJsonObject{{"id", "r-mod"}, {"name", "Moderators"}, {"color", "#e0803a"}, {"position", 3}}});
+        workspace.setMembers(QStringLiteral("s-1"),
+                             {memberOf("u-mira", "Mira Kaya"),
+                              memberOf("u-deniz", "Deniz Yıldız",
+                                       QJsonObject{{"nickname", "Deniz the Builder"},
+                                                   {"roleIds", QJsonArray{"r-dev", "r-mod", "r-all"}}}),
+                              memberOf("u-selin", "Selin Aksoy"), memberOf("u-arda", "Arda")});
+        workspace.setMembers(QStringLiteral("s-2"), {memberOf("u-mira", "Mira Kaya"), memberOf("u-deniz", "Deniz Yıldız"),
+                                                     memberOf("u-kaan", "Kaan")});
+        rest.answers.insert(QStringLiteral("GET /friends/search"), searchResults());
+        rest.answers.insert(QStringLiteral("GET /users/u-deniz/profile"), denizProfile());
+        rest.answers.insert(QStringLiteral("GET /users/u-deniz/note"),
+                            QJsonObject{{QStringLiteral("content"), QStringLiteral("Prefers voice over text; owes me a coffee.")}});
+        const auto codes = invites();
+        for (auto it = codes.cbegin(); it != codes.cend(); ++it)
+            rest.answers.insert(QStringLiteral("GET /invites/") + it.key(), it.value());
+        // Two unread notifications of the group, one of Ann's conversation, and Kaan's
+        // group in voice.
+        QList<QJsonObject> items;
+        for (const auto &[id, conversationId] : {std::pair{"n-c1", "cv-crew"}, {"n-c2", "cv-crew"}, {"n-c3", "cv-ann"}})
+            items << QJsonObject{{QStringLiteral("id"), QLatin1String(id)},
+                                 {QStringLiteral("type"), QStringLiteral("conversation")},
+                                 {QStringLiteral("conversationId"), QLatin1String(conversationId)},
+                                 {QStringLiteral("isRead"), false},
+                                 {QStringLiteral("createdAt"), ago(5)}};
+        notifications.applyCenterSnapshot(items, {}, 3);
+        voice.setConversationParticipantsSnapshot(
+            {QStringLiteral("cv-hike")},
+            {{QStringLiteral("cv-hike"), {person("u-kaan", "Kaan"), person("u-ann", "Ann Ersoy")}}});
+        navigation.setActiveWorkspace(QStringLiteral("friends"));
+        navigation.setSelectedConversationId(QStringLiteral("cv-crew"));
     }
 
     // count notifications (newest first), the first `unread` of them unread; the service's
