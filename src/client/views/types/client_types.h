@@ -408,6 +408,9 @@ public:
     static mirvane::PinnedMessages *create(QQmlEngine *engine, QJSEngine *)
     {
         return ViewObjects::take<mirvane::PinnedMessages>(engine, "Pins");
+    }
+};
+
 struct ConversationInboxSingleton {
     Q_GADGET
     QML_FOREIGN(mirvane::ConversationInbox)
