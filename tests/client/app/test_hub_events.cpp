@@ -668,10 +668,15 @@ private slots:
 
         r.deliver("NotificationCreated", notification("n1", extra));
 
+        // What should go out is waited for; what should not is given a moment to show up.
+        if (markedOnService)
+            QTRY_COMPARE(f.requestsTo("/api/notifications/read"), 1);
+        if (friendsReloaded)
+            QTRY_COMPARE(f.requestsTo("/api/friends"), 1);
         QTest::qWait(50);
         const QStringList ids = idsOf(r.notifications.notifications());
         QCOMPARE(ids.contains("n1"), listed);
-        QCOMPARE(f.requestsTo("/api/notifications/read") == 1, markedOnService);
+        QCOMPARE(f.requestsTo("/api/notifications/read"), markedOnService ? 1 : 0);
         if (markedOnService) {
             const RecordedRequest request = f.session.server.requestsTo("/api/notifications/read").first();
             QCOMPARE(request.method, QByteArray("POST"));
