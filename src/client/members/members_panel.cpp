@@ -323,6 +323,12 @@ bool MembersPanel::submenuLeft(qreal menuX, qreal windowWidth) const
     return submenuOpensLeft(menuX, menuWidth, submenuWidth, windowWidth, menuMargin);
 }
 
-QStringList MembersPanel::timeoutPresets() const { return timeoutChoice::presets(); }
+QVariantList MembersPanel::timeoutPresets() const
+{
+    QVariantList presets;
+    for (const QString &value : timeoutChoice::presets())
+        presets << QVariantMap{{QStringLiteral("value"), value}, {QStringLiteral("labelKey"), timeoutChoice::presetLabelKey(value)}};
+    return presets;
+}
 
 } // namespace mirvane

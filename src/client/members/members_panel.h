@@ -81,7 +81,8 @@ class MembersPanel : public QObject {
     Q_PROPERTY(QString customEnd READ customEnd WRITE setCustomEnd NOTIFY dialogChanged)
     // A key shown inline in the timeout dialog, or empty.
     Q_PROPERTY(QString dialogErrorKey READ dialogErrorKey NOTIFY dialogChanged)
-    Q_PROPERTY(QStringList timeoutPresets READ timeoutPresets CONSTANT)
+    // The presets in order, each {value, labelKey}.
+    Q_PROPERTY(QVariantList timeoutPresets READ timeoutPresets CONSTANT)
 public:
     explicit MembersPanel(MembersPanelDependencies dependencies, QObject *parent = nullptr);
 
@@ -114,7 +115,7 @@ public:
     QString customEnd() const { return m_customEnd; }
     void setCustomEnd(const QString &text);
     QString dialogErrorKey() const { return m_dialogErrorKey; }
-    QStringList timeoutPresets() const;
+    QVariantList timeoutPresets() const;
 
     // Paging: the view reports its geometry after scrolling and after each render.
     Q_INVOKABLE void scrolled(qreal contentY, qreal viewHeight, qreal contentHeight);
