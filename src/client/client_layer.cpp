@@ -18,6 +18,8 @@
 #include "client/session/key_value_storage.h"
 #include "client/session/session_services.h"
 #include "client/sidebar/channel_rules.h"
+#include "client/admin/server_invites.h"
+#include "client/members/members_panel.h"
 #include "client/sidebar/channel_sidebar.h"
 #include "client/views/view_objects.h"
 #include "client/views/busy_button_accessibility.h"
@@ -139,6 +141,8 @@ void ClientLayer::exposeToViews()
         {"ExternalLinks", &s.externalLinks()},
         {"ChannelSidebar", &s.channelSidebar()},
         {"ChannelRules", &s.channelRules()},
+        {"MembersPanel", &s.membersPanel()},
+        {"ServerInvites", &s.serverInvites()},
         {"Composer", &s.composer()},
         // Records and notification entry texts in shapes the views can read; lives with the layer.
         {"ViewRecords", new ViewRecords(&s.workspace(), this)},

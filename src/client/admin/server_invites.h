@@ -39,14 +39,14 @@ class ServerInvites : public QObject {
     // The dialog.
     Q_PROPERTY(bool permanent READ permanent WRITE setPermanent NOTIFY dialogChanged)
     Q_PROPERTY(bool preparing READ preparing NOTIFY dialogChanged)
-    Q_PROPERTY(QJsonObject dialogInvite READ dialogInvite NOTIFY dialogChanged)
+    Q_PROPERTY(QVariantMap dialogInvite READ dialogInviteForQml NOTIFY dialogChanged)
     Q_PROPERTY(QString dialogError READ dialogError NOTIFY dialogChanged)
     // The tab.
     Q_PROPERTY(mirvane::RecordListModel *history READ history CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY tabChanged)
     Q_PROPERTY(bool creating READ creating NOTIFY tabChanged)
     Q_PROPERTY(QString deletingId READ deletingId NOTIFY tabChanged)
-    Q_PROPERTY(QJsonObject latest READ latest NOTIFY tabChanged)
+    Q_PROPERTY(QVariantMap latest READ latestForQml NOTIFY tabChanged)
     // The copy button that reads "Copied" now, or empty.
     Q_PROPERTY(QString copiedKey READ copiedKey NOTIFY copiedKeyChanged)
 public:
@@ -59,12 +59,14 @@ public:
     void setPermanent(bool permanent);
     bool preparing() const { return m_preparing; }
     QJsonObject dialogInvite() const { return m_dialogInvite; }
+    QVariantMap dialogInviteForQml() const { return m_dialogInvite.toVariantMap(); }
     QString dialogError() const { return m_dialogError; }
     RecordListModel *history() { return &m_history; }
     bool loading() const { return m_loading; }
     bool creating() const { return m_creating; }
     QString deletingId() const { return m_deletingId; }
     QJsonObject latest() const;
+    QVariantMap latestForQml() const { return latest().toVariantMap(); }
     QString copiedKey() const { return m_copiedKey; }
 
     // The dialog: a new invite whenever it opens.

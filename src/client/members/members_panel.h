@@ -60,7 +60,7 @@ class MembersPanel : public QObject {
 
     // The open context menu: its member (empty: closed), record, flags and progress marks.
     Q_PROPERTY(QString menuUserId READ menuUserId NOTIFY menuChanged)
-    Q_PROPERTY(QJsonObject menuMember READ menuMember NOTIFY menuChanged)
+    Q_PROPERTY(QVariantMap menuMember READ menuMemberForQml NOTIFY menuChanged)
     Q_PROPERTY(QVariantMap menuFlags READ menuFlags NOTIFY menuChanged)
     Q_PROPERTY(QVariantList menuRoles READ menuRoles NOTIFY menuChanged)
     Q_PROPERTY(QVariantList menuInviteTargets READ menuInviteTargets NOTIFY menuChanged)
@@ -75,7 +75,7 @@ class MembersPanel : public QObject {
 
     // The open moderation dialog: "", "kick", "timeout" or "ban", its member and busy flag.
     Q_PROPERTY(QString dialogKind READ dialogKind NOTIFY dialogChanged)
-    Q_PROPERTY(QJsonObject dialogMember READ dialogMember NOTIFY dialogChanged)
+    Q_PROPERTY(QVariantMap dialogMember READ dialogMemberForQml NOTIFY dialogChanged)
     Q_PROPERTY(bool dialogBusy READ dialogBusy NOTIFY dialogChanged)
     Q_PROPERTY(QString timeoutPreset READ timeoutPreset WRITE setTimeoutPreset NOTIFY dialogChanged)
     Q_PROPERTY(QString customEnd READ customEnd WRITE setCustomEnd NOTIFY dialogChanged)
@@ -95,6 +95,7 @@ public:
 
     QString menuUserId() const { return m_menuUserId; }
     QJsonObject menuMember() const { return m_menuMember; }
+    QVariantMap menuMemberForQml() const { return m_menuMember.toVariantMap(); }
     QVariantMap menuFlags() const { return m_menuFlags.toMap(); }
     QVariantList menuRoles() const;
     QVariantList menuInviteTargets() const;
@@ -109,6 +110,7 @@ public:
 
     QString dialogKind() const { return m_dialogKind; }
     QJsonObject dialogMember() const { return m_dialogMember; }
+    QVariantMap dialogMemberForQml() const { return m_dialogMember.toVariantMap(); }
     bool dialogBusy() const { return m_dialogBusy; }
     QString timeoutPreset() const { return m_timeoutPreset; }
     void setTimeoutPreset(const QString &preset);
