@@ -3,6 +3,7 @@
 // frame, and the frame time while a channel is dragged across the tree. Software renderer,
 // offscreen. Prints "name: value unit" lines.
 #include "client/views/view_fixture.h"
+#include "quick_frames.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -18,6 +19,8 @@
 Q_IMPORT_QML_PLUGIN(Mirvane_ViewsPlugin)
 
 using namespace mirvane;
+using bench::median;
+using bench::untilFrame;
 
 namespace {
 
@@ -57,30 +60,12 @@ Structure makeStructure()
 }
 
 // Waits for the window's next frame; the milliseconds it took, or -1.
-double untilFrame(QQuickView &view, const QElapsedTimer &since)
-{
-    bool swapped = false;
-    const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, [&] { swapped = true; });
-    view.update();
-    QElapsedTimer guard;
-    guard.start();
-    while (!swapped && guard.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QObject::disconnect(connection);
-    return swapped ? double(since.nsecsElapsed()) / 1e6 : -1;
-}
 
 double cpuMs()
 {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? -1 : values[values.size() / 2];
 }
 
 } // namespace

@@ -26,6 +26,8 @@
 #include "client/social/friends_panel.h"
 #include "client/social/invite_cards.h"
 #include "client/social/user_profile.h"
+#include "client/admin/server_invites.h"
+#include "client/members/members_panel.h"
 #include "client/sidebar/channel_sidebar.h"
 #include "client/views/view_objects.h"
 #include "client/views/busy_button_accessibility.h"
@@ -147,6 +149,8 @@ void ClientLayer::exposeToViews()
         {"ExternalLinks", &s.externalLinks()},
         {"ChannelSidebar", &s.channelSidebar()},
         {"ChannelRules", &s.channelRules()},
+        {"MembersPanel", &s.membersPanel()},
+        {"ServerInvites", &s.serverInvites()},
         {"Composer", &s.composer()},
         {"MessageSearch", &s.messageSearch()},
         {"Pins", &s.pinnedMessages()},

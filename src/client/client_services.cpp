@@ -31,6 +31,9 @@
 #include "client/realtime/hub_service.h"
 #include "client/session/session_services.h"
 #include "client/sidebar/channel_rules.h"
+#include "client/admin/server_invites.h"
+#include "client/api/service_addresses.h"
+#include "client/members/members_panel.h"
 #include "client/sidebar/channel_sidebar.h"
 #include "client/state/apply_presence.h"
 #include "client/state/auth_store.h"
@@ -53,7 +56,9 @@
 #include "client/voice/voice_resume_flow.h"
 #include "client/voice/voice_service.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QUrl>
 
@@ -139,6 +144,23 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
                 hub->leaveChannel(channelId);
         }});
 
+    // The page's actions as the sidebar and the members panel call them.
+    const QPointer<WorkspacePage> pageActions(m_page.get());
+    const auto reloadServer = [pageActions](QString serverId) -> QCoro::Task<void> {
+        if (pageActions)
+            co_await pageActions->reloadServer(serverId);
+    };
+    const auto inviteToServer = [pageActions](QString serverId, QString userId) -> QCoro::Task<bool> {
+        if (!pageActions)
+            co_return false;
+        co_return co_await pageActions->sendServerInvite(serverId, userId);
+    };
+    const auto setBlocked = [pageActions](QString userId, bool blocked) -> QCoro::Task<bool> {
+        if (!pageActions)
+            co_return false;
+        co_return co_await pageActions->setBlocked(userId, blocked);
+    };
+
     m_channelSidebar = std::make_unique<ChannelSidebar>(ChannelSidebarDependencies{
         rest, *m_workspace, *m_unread, *m_notifications, *m_voice, setup.settings ? *setup.settings : *m_ownSettings,
         *m_friends, *m_auth, *m_toasts, *m_navigation, *m_voiceActions,
@@ -146,20 +168,33 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
             if (hub)
                 hub->leaveServer(serverId);
         },
-        [page = QPointer<WorkspacePage>(m_page.get())](QString serverId) -> QCoro::Task<void> {
+        reloadServer,
+        inviteToServer, setBlocked});
+
+    m_membersPanel = std::make_unique<MembersPanel>(MembersPanelDependencies{
+        rest, *m_workspace, *m_auth, setup.settings ? *setup.settings : *m_ownSettings, *m_friends, *m_hubStatus,
+        *m_presencePreference, *m_toasts,
+        [page = QPointer<WorkspacePage>(m_page.get())](QString serverId) {
             if (page)
-                co_await page->reloadServer(serverId);
+                page->loadMoreMembers(serverId);
         },
-        [page = QPointer<WorkspacePage>(m_page.get())](QString serverId, QString userId) -> QCoro::Task<bool> {
-            if (!page)
-                co_return false;
-            co_return co_await page->sendServerInvite(serverId, userId);
+        reloadServer,
+        [page = QPointer<WorkspacePage>(m_page.get())](QString userId) {
+            if (page)
+                page->openDirectMessage(userId);
         },
-        [page = QPointer<WorkspacePage>(m_page.get())](QString userId, bool blocked) -> QCoro::Task<bool> {
-            if (!page)
-                co_return false;
-            co_return co_await page->setBlocked(userId, blocked);
+        inviteToServer, setBlocked,
+        [sidebar = QPointer<ChannelSidebar>(m_channelSidebar.get())](QString userId) {
+            return sidebar ? sidebar->inviteTargets(userId) : QVariantList{};
         }});
+
+    m_serverInvites = std::make_unique<ServerInvites>(ServerInvitesDependencies{
+        rest, *m_workspace, *m_auth, *m_toasts,
+        [](QString text) {
+            if (QClipboard *clipboard = QGuiApplication::clipboard())
+                clipboard->setText(text);
+        },
+        [] { return ServiceAddresses::current().websiteBaseUrl; }});
 
     m_channelRules = std::make_unique<ChannelRules>(ChannelRulesDependencies{
         rest, *m_workspace, *m_toasts,
@@ -252,6 +287,8 @@ ClientServices::~ClientServices()
     // The root and the page hold references into everything below them.
     m_appRoot.reset();
     m_channelMessageList.reset();
+    m_membersPanel.reset();
+    m_serverInvites.reset();
     m_channelSidebar.reset();
     m_channelRules.reset();
     m_composer.reset();

@@ -45,6 +45,8 @@ class FriendsPanel;
 class UserProfile;
 class ConversationCall;
 class ChannelSidebar;
+class MembersPanel;
+class ServerInvites;
 class VoiceMedia;
 class VoiceService;
 class SignInForm;
@@ -108,6 +110,8 @@ public:
     ExternalLinkOpener &externalLinks() const { return *m_externalLinks; }
     // The open server's channel sidebar.
     ChannelSidebar &channelSidebar() const { return *m_channelSidebar; }
+    MembersPanel &membersPanel() const { return *m_membersPanel; }
+    ServerInvites &serverInvites() const { return *m_serverInvites; }
     // The permission rules dialog of one channel or category.
     ChannelRules &channelRules() const { return *m_channelRules; }
     Composer &composer() const { return *m_composer; }
@@ -181,6 +185,8 @@ private:
     std::unique_ptr<ExternalLinkOpener> m_externalLinks;
     std::unique_ptr<ChannelMessageList> m_channelMessageList;
     std::unique_ptr<ChannelSidebar> m_channelSidebar;
+    std::unique_ptr<MembersPanel> m_membersPanel;
+    std::unique_ptr<ServerInvites> m_serverInvites;
     std::unique_ptr<ChannelRules> m_channelRules;
     std::unique_ptr<Composer> m_composer;
     std::unique_ptr<MessageSearch> m_messageSearch;

@@ -60,7 +60,7 @@ Item {
                 y: grid.mode === "narrow" ? grid.height + grid.gap : 0
                 width: grid.mode === "narrow" ? grid.width : layout.sideWidth
                 height: grid.mode === "medium" ? grid.height - grid.sidebarHeight - grid.gap : grid.membersHeight
-                sourceComponent: page.serverWorkspace ? membersPlaceholder : inboxPanel
+                sourceComponent: !page.serverWorkspace ? inboxPanel : page.activeServer ? membersPanel : membersPlaceholder
             }
             // Channel sidebar (server) or friends (social home).
             Loader {
@@ -130,6 +130,10 @@ Item {
             title: I18n.tr.t("app.page.channelPlaceholder.title")
             body: I18n.tr.t("app.page.channelPlaceholder.body")
         }
+    }
+    Component {
+        id: membersPanel
+        MembersPanelView {}
     }
     Component {
         id: channelSidebar

@@ -167,6 +167,35 @@ private:
         });
     }
 
+    // The members panel's menu on a member and each moderation dialog.
+    void shootMemberMenuAndDialogs()
+    {
+        QObject *panel = find(QStringLiteral("membersPanel"));
+        QVERIFY(panel);
+        QTRY_VERIFY(find(QStringLiteral("memberRow_u-deniz")));
+        QTest::mouseClick(m_view, Qt::RightButton, Qt::NoModifier, centreOf(QStringLiteral("memberRow_u-deniz")));
+        QObject *menu = panel->findChild<QObject *>(QStringLiteral("memberMenu"));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        shoot(QStringLiteral("members-menu"));
+        QObject *roles = menu->findChild<QObject *>(QStringLiteral("memberRolesMenu"));
+        QMetaObject::invokeMethod(roles, "open");
+        QTRY_VERIFY(roles->property("opened").toBool());
+        shoot(QStringLiteral("members-menu-roles"));
+        m_fixture.membersPanel.closeMenu();
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QObject *dialog = panel->findChild<QObject *>(QStringLiteral("moderationDialog"));
+        for (const QString kind : {QStringLiteral("timeout"), QStringLiteral("ban"), QStringLiteral("kick")}) {
+            QVERIFY(m_fixture.membersPanel.openMenu(QStringLiteral("u-deniz")));
+            m_fixture.membersPanel.openDialog(kind);
+            if (kind == u"timeout")
+                m_fixture.membersPanel.setTimeoutPreset(QStringLiteral("custom"));
+            QTRY_VERIFY(dialog->property("opened").toBool());
+            shoot(QStringLiteral("members-") + kind);
+            m_fixture.membersPanel.cancelDialog();
+            QTRY_VERIFY(!dialog->property("visible").toBool());
+        }
+    }
+
     // A channel dragged over the second category, the preview at the pointer.
     void shootSidebarDrag()
     {
@@ -423,6 +452,7 @@ private slots:
         shootSidebarMenus();
         shootSidebarDialogs();
         shootSidebarDrag();
+        shootMemberMenuAndDialogs();
         m_view->resize(1280, 800);
         m_fixture.auth.requestLogout();
         QTRY_VERIFY(!m_fixture.auth.isAuthenticated());

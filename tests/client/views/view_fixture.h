@@ -52,6 +52,8 @@
 #include "client/social/friends_panel.h"
 #include "client/social/invite_cards.h"
 #include "client/social/user_profile.h"
+#include "client/admin/server_invites.h"
+#include "client/members/members_panel.h"
 #include "client/sidebar/channel_rules.h"
 #include "client/sidebar/channel_sidebar.h"
 
@@ -151,6 +153,16 @@ public:
                     {QStringLiteral("messages"), page}, {QStringLiteral("hasMore"), false},
                     {QStringLiteral("oldestId"), page.isEmpty() ? QJsonValue() : page.first().toObject().value("id")}});
             }
+        }
+        // A new invite: 24 hours from now, or permanent.
+        if (request.method == "POST" && request.path.endsWith(QLatin1String("/invites"))) {
+            const bool unlimited = request.body && request.body->toObject().value("isUnlimited").toBool();
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            co_return ApiReply::success(QJsonObject{
+                {QStringLiteral("id"), QStringLiteral("inv-1")}, {QStringLiteral("code"), QStringLiteral("Q7hX2m")},
+                {QStringLiteral("expiresAt"), unlimited ? QJsonValue() : QJsonValue(now.addSecs(86400).toString(Qt::ISODate))},
+                {QStringLiteral("maxUses"), QJsonValue()}, {QStringLiteral("useCount"), 0},
+                {QStringLiteral("createdAt"), now.toString(Qt::ISODate)}});
         }
         // Who reacted: the seeded channel's first message has 🎉 from three members.
         if (request.method == "GET" && request.path.endsWith(QLatin1String("/reactions/details"))) {
@@ -350,6 +362,20 @@ public:
         },
         [](QString, QString) -> QCoro::Task<bool> { co_return true; },
         [](QString, bool) -> QCoro::Task<bool> { co_return true; }}};
+    MembersPanel membersPanel{MembersPanelDependencies{
+        rest, workspace, auth, settings, friends, hubStatus, presence, toasts,
+        [this](QString serverId) { rest.calls << QStringLiteral("load members ") + serverId; },
+        [this](QString serverId) -> QCoro::Task<void> {
+            rest.calls << QStringLiteral("reload ") + serverId;
+            co_return;
+        },
+        [](QString) {}, [](QString, QString) -> QCoro::Task<bool> { co_return true; },
+        [](QString, bool) -> QCoro::Task<bool> { co_return true; },
+        [this](QString userId) { return sidebar.inviteTargets(userId); }}};
+    QStringList copiedTexts;
+    ServerInvites serverInvites{ServerInvitesDependencies{
+        rest, workspace, auth, toasts, [this](QString text) { copiedTexts << text; },
+        [] { return QStringLiteral("https://mirvane.example"); }}};
     ChannelRules channelRules{ChannelRulesDependencies{rest, workspace, toasts, [](QString) -> QCoro::Task<void> {
                                                            co_return;
                                                        }}};
@@ -478,6 +504,8 @@ public:
             {"ViewRecords", &records},
             {"ChannelSidebar", &sidebar},
             {"ChannelRules", &channelRules},
+            {"MembersPanel", &membersPanel},
+            {"ServerInvites", &serverInvites},
             {"VoiceSession", &voiceSession},
             {"UserPanelState", &userPanel},
             {"ChatList", &chatList},

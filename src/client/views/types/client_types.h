@@ -25,6 +25,8 @@
 #include "client/app/workspace_page.h"
 #include "client/client_layer_state.h"
 #include "client/i18n/localization_context.h"
+#include "client/admin/server_invites.h"
+#include "client/members/members_panel.h"
 #include "client/sidebar/channel_rules.h"
 #include "client/sidebar/channel_sidebar.h"
 #include "client/state/auth_store.h"
@@ -360,6 +362,30 @@ public:
     static mirvane::ChannelSidebar *create(QQmlEngine *engine, QJSEngine *)
     {
         return ViewObjects::take<mirvane::ChannelSidebar>(engine, "ChannelSidebar");
+    }
+};
+
+struct MembersPanelSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::MembersPanel)
+    QML_NAMED_ELEMENT(MembersPanel)
+    QML_SINGLETON
+public:
+    static mirvane::MembersPanel *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::MembersPanel>(engine, "MembersPanel");
+    }
+};
+
+struct ServerInvitesSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ServerInvites)
+    QML_NAMED_ELEMENT(ServerInvites)
+    QML_SINGLETON
+public:
+    static mirvane::ServerInvites *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ServerInvites>(engine, "ServerInvites");
     }
 };
 
