@@ -20,6 +20,7 @@ Q_IMPORT_QML_PLUGIN(Mirvane_ViewsPlugin)
 
 using namespace mirvane;
 using bench::median;
+using bench::cpuMs;
 using bench::untilFrame;
 
 namespace {
@@ -59,15 +60,6 @@ Structure makeStructure()
     return s;
 }
 
-// Waits for the window's next frame; the milliseconds it took, or -1.
-
-double cpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -93,7 +85,7 @@ int main(int argc, char **argv)
     QList<double> rowsBuilt;
     QList<double> firstFrameCpu;
     QList<double> rowsBuiltCpu;
-    for (int run = 0; run < qEnvironmentVariableIntValue("SB_RUNS") + 5; ++run) {
+    for (int run = 0; run < 5; ++run) {
         fixture.workspace.setChannels(QStringLiteral("s-1"), {});
         fixture.workspace.setCategories(QStringLiteral("s-1"), {});
         fixture.sidebar.rebuildNow();
@@ -117,7 +109,6 @@ int main(int argc, char **argv)
     // holds the wait for a core.
     std::printf("sidebar_500_channels_first_frame_cpu: %.1f ms\n", median(firstFrameCpu));
 
-    if (qEnvironmentVariableIsSet("SB_ONLY_FIRST")) return 0;
     // A drag from the second row down the tree, one pointer move per frame.
     auto *tree = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("channelTree"));
     const QPoint start = tree->mapToScene(QPointF(60, 40)).toPoint();

@@ -4,6 +4,7 @@
 // draft, so every label after the caret moves. Software renderer, offscreen. Prints
 // "name: value unit" lines.
 #include "client/views/view_fixture.h"
+#include "quick_frames.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -17,26 +18,13 @@
 Q_IMPORT_QML_PLUGIN(Mirvane_ViewsPlugin)
 
 using namespace mirvane;
+using bench::untilFrame;
 
 namespace {
 
 constexpr int kDraftLength = 4000;
 constexpr int kLabels = 50;
 constexpr int kKeys = 200;
-
-// Waits for the window's next frame; the milliseconds since `since`, or -1.
-double untilFrame(QQuickView &view, const QElapsedTimer &since)
-{
-    bool swapped = false;
-    const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, [&] { swapped = true; });
-    view.update();
-    QElapsedTimer guard;
-    guard.start();
-    while (!swapped && guard.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    QObject::disconnect(connection);
-    return swapped ? double(since.nsecsElapsed()) / 1e6 : -1;
-}
 
 double percentile(QList<double> values, double p)
 {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QQuickWindow>
 #include <algorithm>
+#include <ctime>
 
 namespace mirvane::bench {
 
@@ -17,9 +18,18 @@ inline double untilFrame(QQuickWindow &view, const QElapsedTimer &since)
     QElapsedTimer guard;
     guard.start();
     while (!swapped && guard.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     QObject::disconnect(connection);
     return swapped ? double(since.nsecsElapsed()) / 1e6 : -1;
+}
+
+// The process's own CPU time in milliseconds: on a shared machine the wall time also
+// holds the wait for a core.
+inline double cpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 inline double median(QList<double> values)

@@ -90,12 +90,11 @@ public:
     bool catalogFails = false;
     // The newest page of a channel's messages (GET /channels/<id>/messages), when set.
     QHash<QString, QJsonArray> channelPages;
-    // Further answers by "METHOD path" (no query), e.g. the social home's conversations.
+    // Further answers, keyed by path (search and pins; a search's query is recorded with
+    // the call) or by "METHOD path" without the query (the social home).
     QHash<QString, QJsonValue> answers;
     int layoutStatus = 204;
     int layoutDelayMs = 0;
-    // Answers by path (search and pins), when set; a search's query is recorded with the call.
-    QHash<QString, QJsonValue> answers;
 
     static QJsonObject document(const QString &slug, const QString &version, const QString &title)
     {
