@@ -3,6 +3,7 @@
 // frame, and the frame time while a channel is dragged across the tree. Software renderer,
 // offscreen. Prints "name: value unit" lines.
 #include "client/views/view_fixture.h"
+#include "quick_frames.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -18,6 +19,9 @@
 Q_IMPORT_QML_PLUGIN(Mirvane_ViewsPlugin)
 
 using namespace mirvane;
+using bench::median;
+using bench::cpuMs;
+using bench::untilFrame;
 
 namespace {
 
@@ -56,33 +60,6 @@ Structure makeStructure()
     return s;
 }
 
-// Waits for the window's next frame; the milliseconds it took, or -1.
-double untilFrame(QQuickView &view, const QElapsedTimer &since)
-{
-    bool swapped = false;
-    const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, [&] { swapped = true; });
-    view.update();
-    QElapsedTimer guard;
-    guard.start();
-    while (!swapped && guard.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QObject::disconnect(connection);
-    return swapped ? double(since.nsecsElapsed()) / 1e6 : -1;
-}
-
-double cpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? -1 : values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -107,6 +84,7 @@ int main(int argc, char **argv)
     QList<double> firstFrame;
     QList<double> rowsBuilt;
     QList<double> firstFrameCpu;
+    QList<double> rowsBuiltCpu;
     for (int run = 0; run < 5; ++run) {
         fixture.workspace.setChannels(QStringLiteral("s-1"), {});
         fixture.workspace.setCategories(QStringLiteral("s-1"), {});
@@ -120,10 +98,12 @@ int main(int argc, char **argv)
         fixture.voice.setChannelParticipantsSnapshot(structure.occupants.keys(), structure.occupants);
         fixture.sidebar.rebuildNow();
         rowsBuilt << double(timer.nsecsElapsed()) / 1e6;
+        rowsBuiltCpu << cpuMs() - cpuStart;
         firstFrame << untilFrame(view, timer);
         firstFrameCpu << cpuMs() - cpuStart;
     }
     std::printf("sidebar_500_channels_rows_built: %.1f ms\n", median(rowsBuilt));
+    std::printf("sidebar_500_channels_rows_built_cpu: %.1f ms\n", median(rowsBuiltCpu));
     std::printf("sidebar_500_channels_first_frame: %.1f ms\n", median(firstFrame));
     // The process's own CPU time for the same span: on a shared machine the wall time also
     // holds the wait for a core.

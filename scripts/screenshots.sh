@@ -10,7 +10,7 @@
 # muted, locally muted, deafened, connection badges), voice-stage-lost, voice-connecting,
 # user-panel-saving, user-panel-dnd, chat (a busy channel), chat-report, chat-picker, chat-link,
 # chat-viewer (an image attachment opened), chat-reaction-details, composer-mentions,
-# composer-commands, workspace-empty, and the server view: server-wide,
+# composer-commands, chat-search (results of the header search), chat-pins, workspace-empty, and the server view: server-wide,
 # server-medium, server-narrow, its menus (server-menu, server-item-menu, server-occupant-menu),
 # dialogs (server-create-channel, server-create-category, server-edit-channel,
 # server-delete-category, server-channel-rules, server-delete) and a drag (server-drag). The views are shown over seeded stores

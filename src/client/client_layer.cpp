@@ -1,5 +1,7 @@
 #include "client/client_layer.h"
 #include "client/composer/composer.h"
+#include "client/search/message_search.h"
+#include "client/search/pinned_messages.h"
 
 #include "client/app/app_root.h"
 #include "client/app/deep_link.h"
@@ -18,6 +20,14 @@
 #include "client/session/key_value_storage.h"
 #include "client/session/session_services.h"
 #include "client/sidebar/channel_rules.h"
+#include "client/social/conversation_call.h"
+#include "client/social/conversation_centre.h"
+#include "client/social/conversation_inbox.h"
+#include "client/social/friends_panel.h"
+#include "client/social/invite_cards.h"
+#include "client/social/user_profile.h"
+#include "client/admin/server_invites.h"
+#include "client/members/members_panel.h"
 #include "client/sidebar/channel_sidebar.h"
 #include "client/views/view_objects.h"
 #include "client/views/busy_button_accessibility.h"
@@ -139,7 +149,17 @@ void ClientLayer::exposeToViews()
         {"ExternalLinks", &s.externalLinks()},
         {"ChannelSidebar", &s.channelSidebar()},
         {"ChannelRules", &s.channelRules()},
+        {"MembersPanel", &s.membersPanel()},
+        {"ServerInvites", &s.serverInvites()},
         {"Composer", &s.composer()},
+        {"MessageSearch", &s.messageSearch()},
+        {"Pins", &s.pinnedMessages()},
+        {"ConversationInbox", &s.conversationInbox()},
+        {"ConversationCentre", &s.conversationCentre()},
+        {"InviteCards", &s.inviteCards()},
+        {"FriendsPanel", &s.friendsPanel()},
+        {"UserProfile", &s.userProfile()},
+        {"ConversationCall", &s.conversationCall()},
         // Records and notification entry texts in shapes the views can read; lives with the layer.
         {"ViewRecords", new ViewRecords(&s.workspace(), this)},
         {"VoiceSession", voiceSessionView()},

@@ -10,6 +10,14 @@
 #include "client/chat/emoji_picker_model.h"
 #include "client/chat/external_link_opener.h"
 #include "client/composer/composer.h"
+#include "client/search/message_search.h"
+#include "client/search/pinned_messages.h"
+#include "client/social/conversation_call.h"
+#include "client/social/conversation_centre.h"
+#include "client/social/conversation_inbox.h"
+#include "client/social/friends_panel.h"
+#include "client/social/invite_cards.h"
+#include "client/social/user_profile.h"
 #include "client/api/presigned_upload.h"
 #include <QNetworkAccessManager>
 #include "client/state/link_open_request_store.h"
@@ -23,6 +31,9 @@
 #include "client/realtime/hub_service.h"
 #include "client/session/session_services.h"
 #include "client/sidebar/channel_rules.h"
+#include "client/admin/server_invites.h"
+#include "client/api/service_addresses.h"
+#include "client/members/members_panel.h"
 #include "client/sidebar/channel_sidebar.h"
 #include "client/state/apply_presence.h"
 #include "client/state/auth_store.h"
@@ -45,7 +56,9 @@
 #include "client/voice/voice_resume_flow.h"
 #include "client/voice/voice_service.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QUrl>
 
@@ -131,6 +144,23 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
                 hub->leaveChannel(channelId);
         }});
 
+    // The page's actions as the sidebar and the members panel call them.
+    const QPointer<WorkspacePage> pageActions(m_page.get());
+    const auto reloadServer = [pageActions](QString serverId) -> QCoro::Task<void> {
+        if (pageActions)
+            co_await pageActions->reloadServer(serverId);
+    };
+    const auto inviteToServer = [pageActions](QString serverId, QString userId) -> QCoro::Task<bool> {
+        if (!pageActions)
+            co_return false;
+        co_return co_await pageActions->sendServerInvite(serverId, userId);
+    };
+    const auto setBlocked = [pageActions](QString userId, bool blocked) -> QCoro::Task<bool> {
+        if (!pageActions)
+            co_return false;
+        co_return co_await pageActions->setBlocked(userId, blocked);
+    };
+
     m_channelSidebar = std::make_unique<ChannelSidebar>(ChannelSidebarDependencies{
         rest, *m_workspace, *m_unread, *m_notifications, *m_voice, setup.settings ? *setup.settings : *m_ownSettings,
         *m_friends, *m_auth, *m_toasts, *m_navigation, *m_voiceActions,
@@ -138,20 +168,33 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
             if (hub)
                 hub->leaveServer(serverId);
         },
-        [page = QPointer<WorkspacePage>(m_page.get())](QString serverId) -> QCoro::Task<void> {
+        reloadServer,
+        inviteToServer, setBlocked});
+
+    m_membersPanel = std::make_unique<MembersPanel>(MembersPanelDependencies{
+        rest, *m_workspace, *m_auth, setup.settings ? *setup.settings : *m_ownSettings, *m_friends, *m_hubStatus,
+        *m_presencePreference, *m_toasts,
+        [page = QPointer<WorkspacePage>(m_page.get())](QString serverId) {
             if (page)
-                co_await page->reloadServer(serverId);
+                page->loadMoreMembers(serverId);
         },
-        [page = QPointer<WorkspacePage>(m_page.get())](QString serverId, QString userId) -> QCoro::Task<bool> {
-            if (!page)
-                co_return false;
-            co_return co_await page->sendServerInvite(serverId, userId);
+        reloadServer,
+        [page = QPointer<WorkspacePage>(m_page.get())](QString userId) {
+            if (page)
+                page->openDirectMessage(userId);
         },
-        [page = QPointer<WorkspacePage>(m_page.get())](QString userId, bool blocked) -> QCoro::Task<bool> {
-            if (!page)
-                co_return false;
-            co_return co_await page->setBlocked(userId, blocked);
+        inviteToServer, setBlocked,
+        [sidebar = QPointer<ChannelSidebar>(m_channelSidebar.get())](QString userId) {
+            return sidebar ? sidebar->inviteTargets(userId) : QVariantList{};
         }});
+
+    m_serverInvites = std::make_unique<ServerInvites>(ServerInvitesDependencies{
+        rest, *m_workspace, *m_auth, *m_toasts,
+        [](QString text) {
+            if (QClipboard *clipboard = QGuiApplication::clipboard())
+                clipboard->setText(text);
+        },
+        [] { return ServiceAddresses::current().websiteBaseUrl; }});
 
     m_channelRules = std::make_unique<ChannelRules>(ChannelRulesDependencies{
         rest, *m_workspace, *m_toasts,
@@ -171,6 +214,65 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
             return uploadViaPresignedPost(*network, std::move(session), std::move(path), std::move(fileName));
         }});
 
+    m_messageSearch = std::make_unique<MessageSearch>(MessageSearchDependencies{rest, *m_channelMessages, *m_workspace});
+    m_pinnedMessages =
+        std::make_unique<PinnedMessages>(PinnedMessagesDependencies{rest, *m_channelMessages, *m_workspace});
+    connect(m_messageActions.get(), &MessageActions::pinChanged, m_pinnedMessages.get(),
+            &PinnedMessages::pinChanged);
+    m_conversationInbox = std::make_unique<ConversationInbox>(ConversationInboxDependencies{
+        *m_page, *m_notifications, *m_voice, *m_navigation, *m_auth, [this] { return ownUserId(*m_auth); }});
+    m_conversationCentre = std::make_unique<ConversationCentre>(ConversationCentreDependencies{
+        rest, *m_conversations, *m_notifications, *m_friends, *m_hubStatus, *m_navigation, *m_toasts, *m_voiceActions,
+        [this] { return ownUserId(*m_auth); },
+        [page = QPointer<WorkspacePage>(m_page.get())] {
+            return page ? page->friendContacts() : QList<QJsonObject>();
+        },
+        [hub](const QString &conversationId) {
+            if (hub)
+                hub->joinConversation(conversationId);
+        },
+        [hub](const QString &conversationId) {
+            if (hub)
+                hub->leaveConversation(conversationId);
+        },
+        [hub](const QString &conversationId) {
+            if (hub)
+                hub->sendConversationTyping(conversationId);
+        }});
+    m_inviteCards = std::make_unique<InviteCards>(InviteCardsDependencies{
+        rest, *m_workspace, [page = QPointer<WorkspacePage>(m_page.get())](QString code) -> QCoro::Task<bool> {
+            if (!page)
+                co_return false;
+            co_return co_await page->acceptInvite(code);
+        }});
+    m_friendsPanel = std::make_unique<FriendsPanel>(FriendsPanelDependencies{
+        rest, *m_friends, *m_workspace, *m_conversations, *m_navigation, *m_toasts, [this] { return ownUserId(*m_auth); },
+        [page = QPointer<WorkspacePage>(m_page.get())](const QString &userId) {
+            if (page)
+                page->openDirectMessage(userId);
+        }});
+    m_userProfile = std::make_unique<UserProfile>(UserProfileDependencies{
+        rest, *m_workspace, *m_friends, *m_conversations, *m_navigation, *m_hubStatus, *m_presencePreference, *m_toasts,
+        [this] { return ownUserId(*m_auth); }, [this] {
+            m_voice->setActiveScreenShareUserId(QString());
+            m_navigation->setActiveWorkspace(QStringLiteral("friends"));
+        }});
+    const QPointer<VoiceService> voiceService(m_voiceService);
+    m_conversationCall = std::make_unique<ConversationCall>(ConversationCallDependencies{
+        *m_voice, *m_conversationCentre,
+        [voiceService](const QString &id, bool isGroup) {
+            if (voiceService)
+                voiceService->call(id, isGroup);
+        },
+        [voiceService](const QString &id) {
+            if (voiceService)
+                voiceService->joinConversation(id);
+        },
+        [voiceService] {
+            if (voiceService)
+                voiceService->leave();
+        }});
+
     wireSignOut();
     wirePresence();
     wireArrivals();
@@ -185,9 +287,19 @@ ClientServices::~ClientServices()
     // The root and the page hold references into everything below them.
     m_appRoot.reset();
     m_channelMessageList.reset();
+    m_membersPanel.reset();
+    m_serverInvites.reset();
     m_channelSidebar.reset();
     m_channelRules.reset();
     m_composer.reset();
+    m_messageSearch.reset();
+    m_pinnedMessages.reset();
+    m_conversationCall.reset();
+    m_userProfile.reset();
+    m_friendsPanel.reset();
+    m_inviteCards.reset();
+    m_conversationCentre.reset();
+    m_conversationInbox.reset();
     m_hubControl.reset();
     m_page.reset();
 }
@@ -272,6 +384,7 @@ void ClientServices::wireHubEvents()
         m_session.tokens(), m_session.rest(), *m_hub, *m_auth, *m_workspace, *m_unread, *m_channelMessages,
         *m_conversations, *m_notifications, *m_friends, *m_voice, *m_toasts, *m_voiceActions, std::move(hooks)});
     const QPointer<HubEvents> events(m_hubEvents.get());
+    connect(m_hubEvents.get(), &HubEvents::pinChanged, m_pinnedMessages.get(), &PinnedMessages::pinChanged);
     m_hub->setEventHandlers([events](HubConnection &connection) {
         if (events)
             events->attach(connection);

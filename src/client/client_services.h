@@ -36,7 +36,17 @@ class SessionServices;
 class SettingsStore;
 class ChannelRules;
 class Composer;
+class MessageSearch;
+class PinnedMessages;
+class ConversationCentre;
+class ConversationInbox;
+class InviteCards;
+class FriendsPanel;
+class UserProfile;
+class ConversationCall;
 class ChannelSidebar;
+class MembersPanel;
+class ServerInvites;
 class VoiceMedia;
 class VoiceService;
 class SignInForm;
@@ -100,9 +110,21 @@ public:
     ExternalLinkOpener &externalLinks() const { return *m_externalLinks; }
     // The open server's channel sidebar.
     ChannelSidebar &channelSidebar() const { return *m_channelSidebar; }
+    MembersPanel &membersPanel() const { return *m_membersPanel; }
+    ServerInvites &serverInvites() const { return *m_serverInvites; }
     // The permission rules dialog of one channel or category.
     ChannelRules &channelRules() const { return *m_channelRules; }
     Composer &composer() const { return *m_composer; }
+    MessageSearch &messageSearch() const { return *m_messageSearch; }
+    PinnedMessages &pinnedMessages() const { return *m_pinnedMessages; }
+    // The social home: the inbox, the open conversation and the invite cards.
+    ConversationInbox &conversationInbox() const { return *m_conversationInbox; }
+    ConversationCentre &conversationCentre() const { return *m_conversationCentre; }
+    InviteCards &inviteCards() const { return *m_inviteCards; }
+    FriendsPanel &friendsPanel() const { return *m_friendsPanel; }
+    // The one user profile dialog.
+    UserProfile &userProfile() const { return *m_userProfile; }
+    ConversationCall &conversationCall() const { return *m_conversationCall; }
 
     // The voice operations other parts call, and the voice session behind them.
     VoiceActions &voiceActions() const { return *m_voiceActions; }
@@ -163,8 +185,18 @@ private:
     std::unique_ptr<ExternalLinkOpener> m_externalLinks;
     std::unique_ptr<ChannelMessageList> m_channelMessageList;
     std::unique_ptr<ChannelSidebar> m_channelSidebar;
+    std::unique_ptr<MembersPanel> m_membersPanel;
+    std::unique_ptr<ServerInvites> m_serverInvites;
     std::unique_ptr<ChannelRules> m_channelRules;
     std::unique_ptr<Composer> m_composer;
+    std::unique_ptr<MessageSearch> m_messageSearch;
+    std::unique_ptr<PinnedMessages> m_pinnedMessages;
+    std::unique_ptr<ConversationInbox> m_conversationInbox;
+    std::unique_ptr<ConversationCentre> m_conversationCentre;
+    std::unique_ptr<InviteCards> m_inviteCards;
+    std::unique_ptr<FriendsPanel> m_friendsPanel;
+    std::unique_ptr<UserProfile> m_userProfile;
+    std::unique_ptr<ConversationCall> m_conversationCall;
     std::unique_ptr<QNetworkAccessManager> m_uploadNetwork;
     std::unique_ptr<AppRoot> m_appRoot;
     std::function<void()> m_unregisterActivation;

@@ -79,6 +79,11 @@ public:
     // Handles one event as if it had arrived; unknown names are ignored.
     void handle(const QString &eventName, const QJsonArray &arguments);
 
+signals:
+    // An update pinned or unpinned a message of the channel (someone else's pin change
+    // reaches an open pins panel this way).
+    void pinChanged(const QString &channelId, const QString &messageId);
+
 private:
     using Handler = void (HubEvents::*)(const QJsonObject &payload);
     struct Entry {

@@ -57,8 +57,17 @@ void HubEvents::onNewMessage(const QJsonObject &message)
 
 void HubEvents::onMessageUpdated(const QJsonObject &message)
 {
-    if (!hubevent::id(message, u"channelId").isEmpty() && !hubevent::id(message, u"id").isEmpty())
-        m.channelMessages.updateMessage(message);
+    const QString channelId = hubevent::id(message, u"channelId");
+    const QString messageId = hubevent::id(message, u"id");
+    if (channelId.isEmpty() || messageId.isEmpty())
+        return;
+    // A message not loaded here may still be listed in the pins panel, so any update of
+    // one the store does not hold counts as a possible pin change.
+    const QJsonObject *held = m.channelMessages.findMessage(channelId, messageId);
+    const bool pinChange = !held || held->value(u"pinnedAt") != message.value(u"pinnedAt");
+    m.channelMessages.updateMessage(message);
+    if (pinChange)
+        emit pinChanged(channelId, messageId);
 }
 
 void HubEvents::onMessageReactionUpdated(const QJsonObject &payload)

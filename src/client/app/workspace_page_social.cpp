@@ -1,5 +1,6 @@
 // The workspace page's actions around people: the social home, direct messages,
 // server invites, blocks, groups and invites opened from a conversation.
+#include "client/admin/invite_code.h"
 #include "client/app/workspace_page.h"
 
 #include "client/api/conversation_api.h"
@@ -249,6 +250,8 @@ void WorkspacePage::putServer(const QJsonObject &server)
 
 QCoro::Task<bool> WorkspacePage::acceptInvite(QString code)
 {
+    // A pasted link joins with its code; a bare code is taken as it is.
+    code = inviteCode::normalise(code);
     QPointer<WorkspacePage> self(this);
     const ApiReply reply = co_await inviteApi::join(m_deps.rest, code);
     if (!self)

@@ -1,4 +1,5 @@
 #include "client/composer/composer.h"
+#include "client/composer/typing_line.h"
 
 #include "client/api/json_read.h"
 #include "client/chat/draft_link_preview.h"
@@ -184,6 +185,8 @@ void Composer::refreshSuggestions()
             {QStringLiteral("id"), (user ? QStringLiteral("user:") : QStringLiteral("role:")) + candidate.id},
             {QStringLiteral("type"), user ? QStringLiteral("user") : QStringLiteral("role")},
             {QStringLiteral("section"), i18n::translate(sectionKey(candidate.type))},
+            // The list draws a section's title above its first entry.
+            {QStringLiteral("sectionStart"), i == 0 || m_candidates.at(i - 1).type != candidate.type},
             {QStringLiteral("label"), candidate.label},
             {QStringLiteral("secondaryLabel"), candidate.secondaryLabel},
             {QStringLiteral("avatarUrl"), candidate.avatarUrl},
@@ -327,21 +330,7 @@ void Composer::clearReply()
 
 QString Composer::typingLine() const
 {
-    const QList<QJsonObject> entries = json::objects(m_deps.hubStatus.typing().value(m_channelId));
-    QStringList names;
-    for (const QJsonObject &entry : entries) {
-        const QString name = json::text(entry, u"displayName", json::text(entry, u"username"));
-        if (!name.isEmpty())
-            names.append(name);
-    }
-    if (names.isEmpty())
-        return {};
-    if (names.size() == 1)
-        return i18n::translate(QStringLiteral("typing.one"), {{QStringLiteral("name"), names.at(0)}});
-    if (names.size() == 2)
-        return i18n::translate(QStringLiteral("typing.two"),
-                               {{QStringLiteral("first"), names.at(0)}, {QStringLiteral("second"), names.at(1)}});
-    return i18n::translate(QStringLiteral("typing.many"), {{QStringLiteral("count"), names.size()}});
+    return typingLineOf(json::objects(m_deps.hubStatus.typing().value(m_channelId)));
 }
 
 void Composer::noteTyping()

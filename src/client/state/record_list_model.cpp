@@ -48,8 +48,13 @@ void RecordListModel::setRecords(const QList<QJsonObject> &records)
         m_records.removeAt(row);
         endRemoveRows();
     }
-    // Then row by row: the same record stays (changed or not), a later one moves up, a new
-    // one is inserted. Lists here are short (tens to hundreds of rows).
+    QSet<QString> present;
+    present.reserve(count());
+    for (const QJsonObject &record : std::as_const(m_records))
+        present.insert(idOf(record));
+    // Then row by row: the same record stays (changed or not), a later one moves up, new
+    // ones are inserted. A run of new rows goes in as one insertion, so a view lays out a
+    // freshly opened list once rather than per row.
     for (int row = 0; row < records.size(); ++row) {
         const QJsonObject &wanted = records.at(row);
         const QString id = idOf(wanted);
@@ -58,6 +63,17 @@ void RecordListModel::setRecords(const QList<QJsonObject> &records)
                 m_records[row] = wanted;
                 emit dataChanged(index(row), index(row));
             }
+            continue;
+        }
+        if (!present.contains(id)) {
+            int end = row + 1;
+            while (end < records.size() && !present.contains(idOf(records.at(end))))
+                ++end;
+            beginInsertRows({}, row, end - 1);
+            m_records.insert(row, end - row, QJsonObject());
+            std::copy(records.cbegin() + row, records.cbegin() + end, m_records.begin() + row);
+            endInsertRows();
+            row = end - 1;
             continue;
         }
         int from = -1;

@@ -93,27 +93,13 @@ FocusScope {
             font.weight: channel.active || channel.unread ? Font.DemiBold : Font.Normal
             Accessible.ignored: true
         }
-        Row {
+        RecordLoader {
             id: badges
             anchors { right: parent.right; rightMargin: Theme.spacing.sm; verticalCenter: parent.verticalCenter }
-            spacing: Theme.spacing.xs
-            SidebarBadge {
-                visible: channel.record.occupantCount > 0
-                text: String(channel.record.occupantCount || 0)
-                tone: "muted"
-            }
-            SidebarBadge {
-                objectName: "connectedBadge"
-                visible: channel.record.connectedBadge === true
-                text: I18n.tr.t("channelSidebar.voice.connected")
-                tone: "success"
-            }
-            SidebarBadge {
-                objectName: "mentionBadge"
-                visible: (channel.record.mentionBadge || "") !== ""
-                text: channel.record.mentionBadge || ""
-                tone: "danger"
-            }
+            record: channel.record
+            active: channel.record.occupantCount > 0 || channel.record.connectedBadge === true
+                    || (channel.record.mentionBadge || "") !== ""
+            sourceComponent: ChannelBadges { record: (parent as RecordLoader)?.record ?? ({}) }
         }
     }
 

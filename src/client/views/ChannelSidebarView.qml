@@ -163,10 +163,16 @@ Rectangle {
         parent: T.Overlay.overlay
         onClosed: closedAt = Date.now()
         onSettingsRequested: sidebar.serverSettingsRequested()
-        onInviteRequested: sidebar.serverInviteRequested()
+        onInviteRequested: {
+            sidebar.serverInviteRequested()
+            inviteDialog.openDialog()
+        }
         onCreateChannelRequested: sidebar.openCreate("channel", "", ChannelSidebar.endSlot(""))
         onCreateCategoryRequested: sidebar.openCreate("category", "", ChannelSidebar.endSlot(""))
         onLeaveRequested: leaveDialog.openDialog()
+    }
+    InviteDialog {
+        id: inviteDialog
     }
     ChannelItemMenu {
         id: itemMenu

@@ -24,8 +24,39 @@ ListView {
     Accessible.name: I18n.tr.t("channelSidebar.toolbar.channels")
 
     delegate: ChannelTreeRow {
-        tree: (ListView.view as ChannelTree).controller
-        width: ListView.view.width
+        readonly property ChannelTree owner: ListView.view as ChannelTree
+        tree: owner.controller
+        width: owner.width
+        channelRow: owner.channelRowKind
+        categoryHeader: owner.categoryHeaderKind
+        occupantLine: owner.occupantLineKind
+        dropSlot: owner.dropSlotKind
+    }
+
+    // What a row draws; each follows the record and drag controller of the row loading it.
+    readonly property Component dropSlotKind: Component {
+        DropSlot {
+            record: (parent as ChannelTreeRow)?.record ?? ({})
+            tree: (parent as ChannelTreeRow)?.tree ?? null
+        }
+    }
+    readonly property Component channelRowKind: Component {
+        ChannelRow {
+            record: (parent as ChannelTreeRow)?.record ?? ({})
+            tree: (parent as ChannelTreeRow)?.tree ?? null
+        }
+    }
+    readonly property Component categoryHeaderKind: Component {
+        CategoryHeader {
+            record: (parent as ChannelTreeRow)?.record ?? ({})
+            tree: (parent as ChannelTreeRow)?.tree ?? null
+        }
+    }
+    readonly property Component occupantLineKind: Component {
+        OccupantLine {
+            record: (parent as ChannelTreeRow)?.record ?? ({})
+            tree: (parent as ChannelTreeRow)?.tree ?? null
+        }
     }
 
     TreeDrag {

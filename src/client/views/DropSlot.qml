@@ -3,7 +3,7 @@ import Mirvane.Views
 
 // A place between rows where a dragged channel or category can land; a line while it is
 // the drop target. Right-click offers creating a channel here.
-Item {
+MouseArea {
     id: slot
 
     property var record: ({})
@@ -11,7 +11,14 @@ Item {
 
     readonly property bool current: tree !== null && tree.targetKey === record.id
     implicitHeight: 4
+    acceptedButtons: Qt.RightButton
     Accessible.ignored: true
+
+    onPressed: (mouse) => {
+        if (ChannelSidebar.canCreateChannels && slot.tree)
+            slot.tree.insertMenuRequested(slot.record.categoryId || "", slot.record.index,
+                                          mapToItem(null, mouse.x, mouse.y))
+    }
 
     Rectangle {
         anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter
@@ -20,15 +27,5 @@ Item {
         radius: 1
         color: Theme.accent
         visible: slot.current
-    }
-
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.RightButton
-        onPressed: (mouse) => {
-            if (ChannelSidebar.canCreateChannels && slot.tree)
-                slot.tree.insertMenuRequested(slot.record.categoryId || "", slot.record.index,
-                                              mapToItem(null, mouse.x, mouse.y))
-        }
     }
 }

@@ -13,7 +13,6 @@ FocusScope {
     objectName: "occupantLine_" + record.userId
 
     readonly property bool draggable: ChannelSidebar.canMoveMembers && record.isMember === true && record.isBot !== true
-    readonly property bool watching: Voice.activeScreenShareUserId === record.userId
 
     implicitHeight: Theme.control.sm
     activeFocusOnTab: true
@@ -63,45 +62,13 @@ FocusScope {
             font.weight: line.record.speaking ? Font.DemiBold : Font.Normal
             Accessible.ignored: true
         }
-        Row {
+        RecordLoader {
             id: marks
             anchors { right: parent.right; rightMargin: Theme.spacing.xs; verticalCenter: parent.verticalCenter }
-            spacing: Theme.spacing.xs
-            SidebarBadge {
-                visible: line.record.isBot === true
-                text: I18n.tr.t("common.botBadge")
-            }
-            MvButton {
-                objectName: "liveBadge"
-                visible: line.record.live === true
-                size: "sm"
-                variant: line.watching ? "secondary" : "danger"
-                text: I18n.tr.t("channelSidebar.voice.liveBadge")
-                Accessible.description: I18n.tr.t(line.watching ? "channelSidebar.voice.streamClose"
-                                                                 : "channelSidebar.voice.streamOpen")
-                onClicked: ChannelSidebar.toggleWatching(line.record.userId)
-            }
-            MuteMark {
-                visible: line.record.serverMuted === true
-                danger: true
-                label: I18n.tr.t("channelSidebar.voice.serverMuted")
-            }
-            MuteMark {
-                visible: line.record.micOff === true
-                label: I18n.tr.t("channelSidebar.voice.micOff")
-            }
-            MuteMark {
-                visible: line.record.selfDeafened === true
-                danger: true
-                iconName: "speakerOff"
-                label: I18n.tr.t("channelSidebar.voice.selfDeafened")
-            }
-            MuteMark {
-                visible: line.record.localMuted === true
-                danger: true
-                iconName: "speakerOff"
-                label: I18n.tr.t("channelSidebar.voice.localMutedTitle")
-            }
+            record: line.record
+            active: line.record.isBot === true || line.record.live === true || line.record.serverMuted === true
+                    || line.record.micOff === true || line.record.selfDeafened === true || line.record.localMuted === true
+            sourceComponent: OccupantMarks { record: (parent as RecordLoader)?.record ?? ({}) }
         }
     }
 
@@ -118,8 +85,15 @@ FocusScope {
                 line.tree.occupantMenuRequested(line.record, pointer)
         }
     }
-    MvToolTip {
-        visible: line.draggable && area.containsMouse && !(line.tree && line.tree.dragging)
-        text: I18n.tr.t("channelSidebar.voice.dragToMove")
+    // The drag hint, made only while it shows.
+    Loader {
+        anchors.fill: parent
+        active: line.draggable && area.containsMouse && !(line.tree && line.tree.dragging)
+        sourceComponent: Item {
+            MvToolTip {
+                visible: true
+                text: I18n.tr.t("channelSidebar.voice.dragToMove")
+            }
+        }
     }
 }

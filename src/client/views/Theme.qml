@@ -46,6 +46,10 @@ QtObject {
     readonly property color dangerBorder: Qt.rgba(0.898, 0.282, 0.302, 0.45)
     readonly property color fieldBackground: "#0f1217"
     readonly property color badge: "#e5484d"
+    // The profile banner's gradient after its role colour, and a role without a colour.
+    readonly property color profileBannerMiddle: "#1b1d3b"
+    readonly property color profileBannerEnd: "#12141d"
+    readonly property color roleFallback: "#64748b"
 
     readonly property string fontFamily: Product.fontFamily
 

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Mirvane.Views
+import "components/Press.js" as Press
 
 // The signed-in user's card in the bottom rail: avatar with the shown presence, name and
 // username, the hub and voice connection badges, the presence button and its menu, the
@@ -66,15 +67,31 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: Theme.spacing.sm
 
-        MvAvatar {
-            objectName: "userAvatar"
+        // The avatar opens one's own profile.
+        AbstractButton {
+            id: avatarButton
+            objectName: "userAvatarButton"
             anchors.verticalCenter: parent.verticalCenter
-            size: 32
-            name: panel.name
-            userId: panel.user ? (panel.user.id || "") : ""
-            source: panel.user && panel.user.avatarUrl ? panel.user.avatarUrl : ""
-            presence: panel.presence
-            presenceLabel: panel.presenceLabel
+            implicitWidth: 32
+            implicitHeight: 32
+            padding: 0
+            focusPolicy: Qt.StrongFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: panel.name
+            Accessible.onPressAction: Press.click(avatarButton)
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            onClicked: if (panel.user && panel.user.id) UserProfile.openProfile(panel.user.id, "")
+            contentItem: MvAvatar {
+                objectName: "userAvatar"
+                size: 32
+                name: panel.name
+                userId: panel.user ? (panel.user.id || "") : ""
+                source: panel.user && panel.user.avatarUrl ? panel.user.avatarUrl : ""
+                presence: panel.presence
+                presenceLabel: panel.presenceLabel
+            }
+            background: MvFocusRing { visible: avatarButton.visualFocus; radiusOf: 16 }
         }
         Column {
             anchors.verticalCenter: parent.verticalCenter

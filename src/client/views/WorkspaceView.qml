@@ -60,7 +60,7 @@ Item {
                 y: grid.mode === "narrow" ? grid.height + grid.gap : 0
                 width: grid.mode === "narrow" ? grid.width : layout.sideWidth
                 height: grid.mode === "medium" ? grid.height - grid.sidebarHeight - grid.gap : grid.membersHeight
-                sourceComponent: page.serverWorkspace ? membersPlaceholder : inboxPlaceholder
+                sourceComponent: !page.serverWorkspace ? inboxPanel : page.activeServer ? membersPanel : membersPlaceholder
             }
             // Channel sidebar (server) or friends (social home).
             Loader {
@@ -72,7 +72,7 @@ Item {
                    : grid.height + grid.gap + grid.membersHeight + grid.gap
                 width: grid.mode === "wide" ? layout.sideWidth : grid.width
                 height: grid.sidebarHeight
-                sourceComponent: !page.serverWorkspace ? friendsPlaceholder
+                sourceComponent: !page.serverWorkspace ? friendsColumn
                                  : page.activeServer ? channelSidebar : channelPlaceholder
             }
             // Centre.
@@ -84,7 +84,7 @@ Item {
                 width: grid.mode === "narrow" ? grid.width
                        : grid.width - leftRegion.width - grid.gap - (grid.mode === "wide" ? rightRegion.width + grid.gap : 0)
                 height: grid.mode === "medium" ? grid.height - grid.sidebarHeight - grid.gap : grid.height
-                sourceComponent: !page.serverWorkspace ? conversationPlaceholder
+                sourceComponent: !page.serverWorkspace ? conversationPanel
                                  : page.centreView === "empty" ? emptyWorkspace
                                  : page.centreView === "voiceStage" ? voiceStage
                                  : page.centreView === "chat" ? chatPanelView
@@ -108,6 +108,10 @@ Item {
         objectName: "notificationCentre"
     }
 
+    ProfileDialog {
+        objectName: "profileDialog"
+    }
+
     Component {
         id: membersPlaceholder
         RegionPlaceholder {
@@ -126,6 +130,10 @@ Item {
             title: I18n.tr.t("app.page.channelPlaceholder.title")
             body: I18n.tr.t("app.page.channelPlaceholder.body")
         }
+    }
+    Component {
+        id: membersPanel
+        MembersPanelView {}
     }
     Component {
         id: channelSidebar
@@ -210,33 +218,15 @@ Item {
         VoiceStage { objectName: "voiceStage" }
     }
     Component {
-        id: inboxPlaceholder
-        RegionPlaceholder {
-            objectName: "inboxPlaceholder"
-            iconName: "bell"
-            kicker: I18n.tr.t("social.inbox.kicker")
-            title: I18n.tr.t("social.inbox.title")
-            body: I18n.tr.t("social.inbox.noConversationsBody")
-        }
+        id: inboxPanel
+        InboxPanel { objectName: "inboxPanel" }
     }
     Component {
-        id: conversationPlaceholder
-        RegionPlaceholder {
-            objectName: "conversationPlaceholder"
-            iconName: "user"
-            kicker: I18n.tr.t("social.conversationCenter.emptyKicker")
-            title: I18n.tr.t("social.conversationCenter.emptyTitle")
-            body: I18n.tr.t("social.conversationCenter.emptyBody")
-        }
+        id: conversationPanel
+        ConversationPanel { objectName: "conversationPanel" }
     }
     Component {
-        id: friendsPlaceholder
-        RegionPlaceholder {
-            objectName: "friendsPlaceholder"
-            iconName: "user"
-            kicker: I18n.tr.t("social.friendsSidebar.kicker")
-            title: I18n.tr.t("social.friendsSidebar.title")
-            body: I18n.tr.t("social.friendsSidebar.emptySubtitle")
-        }
+        id: friendsColumn
+        FriendsColumn { objectName: "friendsColumn" }
     }
 }

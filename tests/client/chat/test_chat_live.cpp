@@ -20,6 +20,7 @@
 #include "client/realtime/live_service.h"
 #include "host/transfers/attachment_downloader.h"
 #include "support/await_task.h"
+#include "live_client.h"
 #include "support/devservice_process.h"
 #include "support/in_memory_host_services.h"
 #include "support/storage_upload.h"
@@ -34,67 +35,7 @@ using namespace mirvane;
 
 namespace {
 
-// One client UI as the host builds it, without a window, signed in by a handoff link.
-struct Client {
-    MemoryKeyValueStorage persistent;
-    MemoryKeyValueStorage perRun;
-    std::unique_ptr<ClientLayer> layer;
-    QStringList stages;
-
-    Client(const QString &link, HostServices *host)
-    {
-        ClientLayerSetup setup;
-        setup.persistentStorage = &persistent;
-        setup.runStorage = &perRun;
-        setup.startLinks = {link};
-        setup.hostServices = host;
-        layer = std::make_unique<ClientLayer>(std::move(setup));
-        QObject::connect(layer.get(), &ClientLayer::stageReached, [this](const QString &stage) { stages << stage; });
-    }
-
-    ClientServices &services() const { return layer->services(); }
-    ChannelMessageList &list() const { return services().channelMessageList(); }
-    ChannelMessageStore &store() const { return services().channelMessages(); }
-    MessageListModel &model() const { return *list().model(); }
-
-    QString idAt(int row) const { return model().data(model().index(row), MessageListModel::IdRole).toString(); }
-    bool highlightedAt(int row) const
-    {
-        return model().data(model().index(row), MessageListModel::HighlightedRole).toBool();
-    }
-    std::optional<QJsonObject> message(const QString &channelId, const QString &id) const
-    {
-        const QJsonObject *found = store().findMessage(channelId, id);
-        return found ? std::optional<QJsonObject>(*found) : std::nullopt;
-    }
-    QString field(const QString &channelId, const QString &id, const char *key) const
-    {
-        return message(channelId, id).value_or(QJsonObject()).value(QLatin1String(key)).toString();
-    }
-    // "emoji:count" of each reaction the store holds for the message.
-    QStringList reactions(const QString &channelId, const QString &id) const
-    {
-        QStringList out;
-        for (const QJsonValue &entry : message(channelId, id).value_or(QJsonObject()).value("reactions").toArray())
-            out << entry["key"].toString() + u':' + QString::number(entry["count"].toInt());
-        return out;
-    }
-    QString lastToast() const
-    {
-        const QVariantList toasts = services().toasts().toasts();
-        return toasts.isEmpty() ? QString() : toasts.last().toMap().value("message").toString();
-    }
-
-    // What the chat panel does when a channel is chosen in the sidebar.
-    void show(const QString &serverId, const QString &channelId)
-    {
-        services().workspacePage().selectServer(serverId);
-        QTRY_COMPARE_WITH_TIMEOUT(services().workspace().activeServerId(), serverId, 10000);
-        services().workspacePage().selectChannel(channelId);
-        QTRY_COMPARE_WITH_TIMEOUT(services().workspace().activeTextChannelId(), channelId, 10000);
-        list().setChannelId(channelId);
-    }
-};
+using Client = test::LiveClient;
 
 QByteArray randomBytes(int size)
 {

@@ -346,7 +346,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(drawnRow(inGaming), 10000);
         QVERIFY(!drawnRow(inGeneral));
         QTRY_VERIFY_WITH_TIMEOUT(mira.sidebar.movingUserId().isEmpty(), 10000);
-        QCOMPARE(kaan.voice.activeChannelId(), gaming);
+        // The service may report kaan in Gaming before kaan's own client has finished moving.
+        QTRY_COMPARE_WITH_TIMEOUT(kaan.voice.activeChannelId(), gaming, 10000);
         QVERIFY(mira.toasts.toasts().isEmpty());
         QVERIFY(kaan.toasts.toasts().isEmpty());
 

@@ -35,13 +35,23 @@ inline void seedDemoServerStructure(WorkspaceStore &workspace, VoiceStore &voice
         {"id": "c-3", "serverId": "s-1", "name": "Lounge", "type": "voice", "position": 0, "categoryId": "k-2"},
         {"id": "c-5", "serverId": "s-1", "name": "Stand-up", "type": "voice", "position": 1, "categoryId": "k-2"}])json")
                                                 .array()));
-    workspace.setMembers(id, json::objects(parse(R"json([
+    workspace.setRoles(id, json::objects(parse(R"json([
+        {"id": "r-everyone", "name": "@everyone", "position": 0, "isSystemDefault": true, "permissions": []},
+        {"id": "r-maint", "name": "Maintainers", "position": 2, "colorHex": "#1ABC9C", "displaySeparately": true,
+         "permissions": []}])json").array()));
+    const QJsonArray members = parse(R"json([
         {"userId": "u-mira", "displayName": "Mira", "username": "mira", "status": "online", "roleIds": []},
-        {"userId": "u-deniz", "displayName": "Deniz Aksoy", "username": "deniz", "status": "online", "roleIds": []},
+        {"userId": "u-deniz", "displayName": "Deniz Aksoy", "username": "deniz", "status": "online",
+         "roleIds": ["r-maint"]},
         {"userId": "u-arda", "displayName": "Arda", "nickname": "Arda (QA)", "username": "arda", "status": "idle",
          "roleIds": []},
         {"userId": "u-bot", "displayName": "Release bot", "username": "releasebot", "status": "online",
-         "isBot": true, "roleIds": []}])json").array()));
+         "isBot": true, "roleIds": []},
+        {"userId": "u-selin", "displayName": "Selin", "username": "selin", "status": "offline", "roleIds": [],
+         "isMuted": true}])json").array();
+    workspace.setMembers(id, json::objects(members));
+    workspace.setMemberDirectoryPage(id, QJsonObject{{QStringLiteral("members"), members},
+                                                     {QStringLiteral("nextCursor"), QJsonValue()}});
     voice.setChannelParticipantsSnapshot(
         {QStringLiteral("c-3"), QStringLiteral("c-5")},
         {{QStringLiteral("c-3"), json::objects(parse(R"json([

@@ -167,6 +167,35 @@ private:
         });
     }
 
+    // The members panel's menu on a member and each moderation dialog.
+    void shootMemberMenuAndDialogs()
+    {
+        QObject *panel = find(QStringLiteral("membersPanel"));
+        QVERIFY(panel);
+        QTRY_VERIFY(find(QStringLiteral("memberRow_u-deniz")));
+        QTest::mouseClick(m_view, Qt::RightButton, Qt::NoModifier, centreOf(QStringLiteral("memberRow_u-deniz")));
+        QObject *menu = panel->findChild<QObject *>(QStringLiteral("memberMenu"));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        shoot(QStringLiteral("members-menu"));
+        QObject *roles = menu->findChild<QObject *>(QStringLiteral("memberRolesMenu"));
+        QMetaObject::invokeMethod(roles, "open");
+        QTRY_VERIFY(roles->property("opened").toBool());
+        shoot(QStringLiteral("members-menu-roles"));
+        m_fixture.membersPanel.closeMenu();
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QObject *dialog = panel->findChild<QObject *>(QStringLiteral("moderationDialog"));
+        for (const QString kind : {QStringLiteral("timeout"), QStringLiteral("ban"), QStringLiteral("kick")}) {
+            QVERIFY(m_fixture.membersPanel.openMenu(QStringLiteral("u-deniz")));
+            m_fixture.membersPanel.openDialog(kind);
+            if (kind == u"timeout")
+                m_fixture.membersPanel.setTimeoutPreset(QStringLiteral("custom"));
+            QTRY_VERIFY(dialog->property("opened").toBool());
+            shoot(QStringLiteral("members-") + kind);
+            m_fixture.membersPanel.cancelDialog();
+            QTRY_VERIFY(!dialog->property("visible").toBool());
+        }
+    }
+
     // A channel dragged over the second category, the preview at the pointer.
     void shootSidebarDrag()
     {
@@ -315,7 +344,7 @@ private slots:
         m_fixture.presence.setPreference(QStringLiteral("online"));
         m_fixture.workspace.setActiveChannel(QStringLiteral("c-1"));
 
-        m_fixture.seedChannel();
+        m_fixture.seedChannel(true);
         m_fixture.workspace.setActiveChannel(QStringLiteral("c-1"));
         m_fixture.workspace.setActiveTextChannel(QStringLiteral("c-1"));
         shoot(QStringLiteral("chat"));
@@ -376,6 +405,21 @@ private slots:
         m_fixture.composer.reset(QString());
         m_fixture.hubStatus.reset();
 
+        // The header's search with its results, then the pins panel (connected, so the
+        // header shows).
+        const QString hubWas = m_fixture.hubStatus.status();
+        m_fixture.hubStatus.setStatus(QStringLiteral("connected"));
+        m_fixture.seedSearch();
+        m_fixture.messageSearch.setText(QStringLiteral("release"));
+        QTRY_COMPARE(m_fixture.messageSearch.results()->count(), 3);
+        shoot(QStringLiteral("chat-search"));
+        m_fixture.messageSearch.close();
+        m_fixture.pins.setOpen(true);
+        QTRY_COMPARE(m_fixture.pins.pins()->count(), 2);
+        shoot(QStringLiteral("chat-pins"));
+        m_fixture.pins.close();
+        m_fixture.hubStatus.setStatus(hubWas);
+
         m_fixture.seedWorkspace(false);
         shoot(QStringLiteral("workspace-empty"));
     }
@@ -408,6 +452,73 @@ private slots:
         shootSidebarMenus();
         shootSidebarDialogs();
         shootSidebarDrag();
+        shootMemberMenuAndDialogs();
+        m_view->resize(1280, 800);
+        m_fixture.auth.requestLogout();
+        QTRY_VERIFY(!m_fixture.auth.isAuthenticated());
+    }
+
+    // The social home: a busy inbox with the group open (invite cards in every state), a
+    // direct conversation, the pending entry, the add-people and rename dialogs.
+    void socialHome_data() { everyState_data(); }
+    void socialHome()
+    {
+        QFETCH(QString, language);
+        m_fixture.setLanguage(language);
+        if (m_fixture.auth.isAuthenticated())
+            m_fixture.auth.requestLogout();
+        QTRY_VERIFY(!m_fixture.auth.isAuthenticated());
+        m_fixture.seedWorkspace(true);
+        m_fixture.seedNotifications(0, 0, 0);
+        m_fixture.hubStatus.setStatus(QStringLiteral("connected"));
+        m_fixture.signInAs(QStringLiteral("Mira Kaya"));
+        m_view->resize(1400, 900);
+        m_fixture.seedSocialHome();
+        QTRY_VERIFY(find(QStringLiteral("inboxEntry_cv-crew")));
+        QTRY_COMPARE(m_fixture.conversations.messagesOf(QStringLiteral("cv-crew")).size(), 9);
+        QTRY_COMPARE(m_fixture.inviteCards.cards().size(), 5);
+        shoot(QStringLiteral("social-group"));
+
+        m_fixture.navigation.selectConversation(QStringLiteral("cv-deniz"));
+        QTRY_COMPARE(m_fixture.conversationCentre.conversationId(), QStringLiteral("cv-deniz"));
+        shoot(QStringLiteral("social-direct"));
+
+        QVariantMap kaan = m_fixture.page.friendContacts().at(1).toVariantMap();
+        m_fixture.navigation.selectDirectContact(QJsonObject::fromVariantMap(kaan));
+        QTRY_VERIFY(find(QStringLiteral("inboxPendingEntry"))->isVisible());
+        shoot(QStringLiteral("social-pending"));
+
+        m_fixture.navigation.selectConversation(QStringLiteral("cv-crew"));
+        QTRY_COMPARE(m_fixture.conversationCentre.conversationId(), QStringLiteral("cv-crew"));
+        // Popups are objects, not items: found by their owner's children.
+        QObject *picker = find(QStringLiteral("conversationPanel"))->findChild<QObject *>(QStringLiteral("addPeopleDialog"));
+        QVERIFY(picker);
+        QMetaObject::invokeMethod(picker, "openForAdding");
+        QTRY_VERIFY(picker->property("opened").toBool());
+        shoot(QStringLiteral("social-add-people"));
+        QMetaObject::invokeMethod(picker, "close");
+        QTRY_VERIFY(!picker->property("visible").toBool());
+        QObject *rename = find(QStringLiteral("conversationPanel"))->findChild<QObject *>(QStringLiteral("renameGroupDialog"));
+        QMetaObject::invokeMethod(rename, "open");
+        QTRY_VERIFY(rename->property("opened").toBool());
+        shoot(QStringLiteral("social-rename"));
+        QMetaObject::invokeMethod(rename, "close");
+        QTRY_VERIFY(!rename->property("visible").toBool());
+
+        // The friends panel with a search of every relationship, and Deniz's profile.
+        m_fixture.friendsPanel.setQuery(QStringLiteral("de"));
+        QTRY_COMPARE(m_fixture.friendsPanel.searchState(), QStringLiteral("results"));
+        shoot(QStringLiteral("social-friends-search"));
+        m_fixture.friendsPanel.setQuery(QString());
+        m_fixture.userProfile.openProfile(QStringLiteral("u-deniz"), QStringLiteral("s-1"));
+        QTRY_VERIFY(!m_fixture.userProfile.loading() && !m_fixture.userProfile.noteLoading());
+        shoot(QStringLiteral("social-profile"));
+        m_fixture.userProfile.setTab(QStringLiteral("servers"));
+        shoot(QStringLiteral("social-profile-servers"));
+        m_fixture.userProfile.close();
+        QTRY_VERIFY(!m_fixture.userProfile.isOpen());
+
+        m_fixture.navigation.setActiveWorkspace(QStringLiteral("server"));
         m_view->resize(1280, 800);
         m_fixture.auth.requestLogout();
         QTRY_VERIFY(!m_fixture.auth.isAuthenticated());

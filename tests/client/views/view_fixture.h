@@ -10,6 +10,8 @@
 #include "client/app/hub_control.h"
 #include "client/chat/channel_message_list.h"
 #include "client/composer/composer.h"
+#include "client/search/message_search.h"
+#include "client/search/pinned_messages.h"
 #include "client/chat/emoji_picker_model.h"
 #include "client/chat/external_link_opener.h"
 #include "client/chat/message_actions.h"
@@ -43,6 +45,15 @@
 #include "client/views/view_objects.h"
 #include "client/views/view_records.h"
 #include "server_structure_seed.h"
+#include "social_seed.h"
+#include "client/social/conversation_call.h"
+#include "client/social/conversation_centre.h"
+#include "client/social/conversation_inbox.h"
+#include "client/social/friends_panel.h"
+#include "client/social/invite_cards.h"
+#include "client/social/user_profile.h"
+#include "client/admin/server_invites.h"
+#include "client/members/members_panel.h"
 #include "client/sidebar/channel_rules.h"
 #include "client/sidebar/channel_sidebar.h"
 
@@ -79,6 +90,9 @@ public:
     bool catalogFails = false;
     // The newest page of a channel's messages (GET /channels/<id>/messages), when set.
     QHash<QString, QJsonArray> channelPages;
+    // Further answers, keyed by path (search and pins; a search's query is recorded with
+    // the call) or by "METHOD path" without the query (the social home).
+    QHash<QString, QJsonValue> answers;
     int layoutStatus = 204;
     int layoutDelayMs = 0;
 
@@ -110,7 +124,14 @@ public:
 
     QCoro::Task<ApiReply> send(ApiRequest request) override
     {
-        calls << QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
+        QString call = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
+        if (request.path.endsWith(QLatin1String("/messages/search")))
+            for (const QueryItem &item : request.query)
+                if (item.value)
+                    call += QLatin1Char(' ') + item.name + QLatin1Char('=') + *item.value;
+        calls << call;
+        if (answers.contains(request.path))
+            co_return ApiReply::success(answers.value(request.path));
         if (request.path == QLatin1String("/legal/catalog")) {
             if (catalogFails)
                 co_return ApiReply::failure(ApiError::fromReply(503, "{}"));
@@ -131,6 +152,16 @@ public:
                     {QStringLiteral("messages"), page}, {QStringLiteral("hasMore"), false},
                     {QStringLiteral("oldestId"), page.isEmpty() ? QJsonValue() : page.first().toObject().value("id")}});
             }
+        }
+        // A new invite: 24 hours from now, or permanent.
+        if (request.method == "POST" && request.path.endsWith(QLatin1String("/invites"))) {
+            const bool unlimited = request.body && request.body->toObject().value("isUnlimited").toBool();
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            co_return ApiReply::success(QJsonObject{
+                {QStringLiteral("id"), QStringLiteral("inv-1")}, {QStringLiteral("code"), QStringLiteral("Q7hX2m")},
+                {QStringLiteral("expiresAt"), unlimited ? QJsonValue() : QJsonValue(now.addSecs(86400).toString(Qt::ISODate))},
+                {QStringLiteral("maxUses"), QJsonValue()}, {QStringLiteral("useCount"), 0},
+                {QStringLiteral("createdAt"), now.toString(Qt::ISODate)}});
         }
         // Who reacted: the seeded channel's first message has 🎉 from three members.
         if (request.method == "GET" && request.path.endsWith(QLatin1String("/reactions/details"))) {
@@ -163,6 +194,9 @@ public:
                 {QStringLiteral("targetUserId"), QStringLiteral("u-arda")},
                 {QStringLiteral("allowPermissions"), QJsonArray{QStringLiteral("SendMessages")}},
                 {QStringLiteral("denyPermissions"), QJsonArray{QStringLiteral("Speak")}}}});
+        const QString answerKey = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
+        if (answers.contains(answerKey))
+            co_return ApiReply::success(answers.value(answerKey));
         if (request.path == QLatin1String("/auth/login"))
             co_return ApiReply::failure(
                 ApiError::fromReply(401, R"({"code":"auth.invalid_credentials","message":"no"})"));
@@ -327,6 +361,20 @@ public:
         },
         [](QString, QString) -> QCoro::Task<bool> { co_return true; },
         [](QString, bool) -> QCoro::Task<bool> { co_return true; }}};
+    MembersPanel membersPanel{MembersPanelDependencies{
+        rest, workspace, auth, settings, friends, hubStatus, presence, toasts,
+        [this](QString serverId) { rest.calls << QStringLiteral("load members ") + serverId; },
+        [this](QString serverId) -> QCoro::Task<void> {
+            rest.calls << QStringLiteral("reload ") + serverId;
+            co_return;
+        },
+        [](QString) {}, [](QString, QString) -> QCoro::Task<bool> { co_return true; },
+        [](QString, bool) -> QCoro::Task<bool> { co_return true; },
+        [this](QString userId) { return sidebar.inviteTargets(userId); }}};
+    QStringList copiedTexts;
+    ServerInvites serverInvites{ServerInvitesDependencies{
+        rest, workspace, auth, toasts, [this](QString text) { copiedTexts << text; },
+        [] { return QStringLiteral("https://mirvane.example"); }}};
     ChannelRules channelRules{ChannelRulesDependencies{rest, workspace, toasts, [](QString) -> QCoro::Task<void> {
                                                            co_return;
                                                        }}};
@@ -371,6 +419,38 @@ public:
             uploadedFiles << fileName;
             co_return std::nullopt;
         }}};
+
+    MessageSearch messageSearch{MessageSearchDependencies{rest, channelMessages, workspace}};
+    PinnedMessages pins{PinnedMessagesDependencies{rest, channelMessages, workspace}};
+    // The social home.
+    QStringList joinedConversations;
+    QStringList conversationTyping;
+    QStringList joinedInvites;
+    ConversationInbox inbox{ConversationInboxDependencies{page, notifications, voice, navigation, auth,
+                                                          [] { return QStringLiteral("u-mira"); }}};
+    ConversationCentre conversationCentre{ConversationCentreDependencies{
+        rest, conversations, notifications, friends, hubStatus, navigation, toasts, noVoice,
+        [] { return QStringLiteral("u-mira"); }, [this] { return page.friendContacts(); },
+        [this](const QString &id) { joinedConversations << id; },
+        [this](const QString &id) { joinedConversations.removeAll(id); },
+        [this](const QString &id) { conversationTyping << id; }}};
+    InviteCards inviteCards{InviteCardsDependencies{rest, workspace, [this](QString code) -> QCoro::Task<bool> {
+                                                        joinedInvites << code;
+                                                        co_return true;
+                                                    }}};
+    QStringList openedDirectMessages;
+    QStringList conversationVoiceCalls;
+    ConversationCall conversationCall{ConversationCallDependencies{
+        voice, conversationCentre,
+        [this](const QString &id, bool) { conversationVoiceCalls << QStringLiteral("call ") + id; },
+        [this](const QString &id) { conversationVoiceCalls << QStringLiteral("join ") + id; },
+        [this] { conversationVoiceCalls << QStringLiteral("leave"); }}};
+    UserProfile userProfile{UserProfileDependencies{
+        rest, workspace, friends, conversations, navigation, hubStatus, presence, toasts,
+        [] { return QStringLiteral("u-mira"); }, [this] { navigation.setActiveWorkspace(QStringLiteral("friends")); }}};
+    FriendsPanel friendsPanel{FriendsPanelDependencies{
+        rest, friends, workspace, conversations, navigation, toasts, [] { return QStringLiteral("u-mira"); },
+        [this](const QString &userId) { openedDirectMessages << userId; }}};
 
     ViewFixture()
     {
@@ -423,6 +503,8 @@ public:
             {"ViewRecords", &records},
             {"ChannelSidebar", &sidebar},
             {"ChannelRules", &channelRules},
+            {"MembersPanel", &membersPanel},
+            {"ServerInvites", &serverInvites},
             {"VoiceSession", &voiceSession},
             {"UserPanelState", &userPanel},
             {"ChatList", &chatList},
@@ -433,6 +515,14 @@ public:
             {"LinkRequests", &linkRequests},
             {"ExternalLinks", &externalLinks},
             {"Composer", &composer},
+            {"MessageSearch", &messageSearch},
+            {"Pins", &pins},
+            {"ConversationInbox", &inbox},
+            {"ConversationCentre", &conversationCentre},
+            {"InviteCards", &inviteCards},
+            {"FriendsPanel", &friendsPanel},
+            {"UserProfile", &userProfile},
+            {"ConversationCall", &conversationCall},
         });
         engine.rootContext()->setContextProperty(QStringLiteral("Fixture"), this);
     }
@@ -557,7 +647,9 @@ public:
         return QUrl::fromLocalFile(path).toString();
     }
 
-    Q_INVOKABLE void seedChannel()
+    // withImage adds a picture beside the file (the screenshots; the QML tests click by
+    // position and keep the shorter list).
+    Q_INVOKABLE void seedChannel(bool withImage = false)
     {
         const QString deniz = QStringLiteral("d1e2f3a4-0000-4000-8000-000000000001");
         const QString selin = QStringLiteral("5e11a000-0000-4000-8000-000000000002");
@@ -631,6 +723,14 @@ public:
                                             {QStringLiteral("fileName"), QStringLiteral("release-checklist.md")},
                                             {QStringLiteral("sizeBytes"), 1536}, {QStringLiteral("contentType"), QStringLiteral("text/markdown")},
                                             {QStringLiteral("isImage"), false}, {QStringLiteral("url"), QStringLiteral("http://127.0.0.1:9/a-1")}}});
+        if (withImage) {
+            QJsonArray attachments = files.value(QStringLiteral("attachments")).toArray();
+            attachments << QJsonObject{{QStringLiteral("id"), QStringLiteral("a-2")},
+                                       {QStringLiteral("fileName"), QStringLiteral("lounge-mockup.png")},
+                                       {QStringLiteral("sizeBytes"), 284672}, {QStringLiteral("contentType"), QStringLiteral("image/png")},
+                                       {QStringLiteral("isImage"), true}, {QStringLiteral("url"), samplePictureUrl()}};
+            files.insert(QStringLiteral("attachments"), attachments);
+        }
         page << files;
         QJsonObject card = message(deniz, QStringLiteral("Deniz"), QStringLiteral("Blog post is live: https://mirvane.app/blog/release-0-2"), 1100);
         card.insert(QStringLiteral("linkPreview"),
@@ -667,6 +767,25 @@ public:
         };
         workspace.setCommands(QStringLiteral("s-1"), {command("cmd-1", "report", "Report a post", "Modbot"),
                                                       command("cmd-2", "poll", "Ask the channel", "Pollster")});
+    }
+    // What the search and pins panels of c-1 are answered with (after seedChannel): three
+    // results with a next page, and two pins (one only attachments).
+    Q_INVOKABLE void seedSearch()
+    {
+        const QJsonArray page = rest.channelPages.value(QStringLiteral("c-1"));
+        const auto at = [&](int i) { return page.at(i).toObject(); };
+        QJsonObject long_ = at(1);
+        long_.insert(QStringLiteral("id"), QStringLiteral("m-90"));
+        long_.insert(QStringLiteral("content"),
+                     QStringLiteral("Release checklist for the 0.2 build: installers signed, the update feed "
+                                    "points at the new version, release notes reviewed by two people, and the "
+                                    "blog post scheduled for Friday morning after the store review passes."));
+        rest.answers.insert(QStringLiteral("/channels/c-1/messages/search"),
+                            QJsonObject{{QStringLiteral("messages"), QJsonArray{at(1), long_, at(0)}},
+                                        {QStringLiteral("beforeMessageId"), at(0).value(QStringLiteral("id"))}});
+        QJsonObject files = at(4);
+        files.insert(QStringLiteral("pinnedAt"), at(5).value(QStringLiteral("createdAt")));
+        rest.answers.insert(QStringLiteral("/channels/c-1/pins"), QJsonArray{at(0), files});
     }
     Q_INVOKABLE QStringList typing() const { return typingSent; }
 
@@ -758,6 +877,67 @@ public:
             {QStringLiteral("isRead"), false},
             {QStringLiteral("actorDisplayName"), QStringLiteral("Deniz")},
             {QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().addSecs(60).toString(Qt::ISODate)}});
+    }
+
+    // The social home (social_seed.h): the inbox, friends with requests, the group's
+    // messages and invites answered by the scripted service; the group selected.
+    Q_INVOKABLE void seedSocialHome()
+    {
+        using namespace social;
+        friends.applyOverview(friendsOverview());
+        const QList<QJsonObject> list = social::conversations();
+        conversations.setConversationSummaries(list);
+        for (const QJsonObject &summary : list) {
+            const QString id = summary.value(QStringLiteral("id")).toString();
+            rest.answers.insert(QStringLiteral("GET /conversations/") + id, summary);
+            const QJsonArray page = id == QLatin1String("cv-crew") ? crewMessages() : QJsonArray();
+            rest.answers.insert(QStringLiteral("GET /conversations/") + id + QStringLiteral("/messages"),
+                                QJsonObject{{QStringLiteral("messages"), page}, {QStringLiteral("hasMore"), false},
+                                            {QStringLiteral("oldestId"), QJsonValue::Null}});
+        }
+        // Members of two servers (shared servers, Deniz's roles and nickname in Mirvane Studio).
+        const auto memberOf = [](const char *id, const char *name, const QJsonObject &extra = {}) {
+            QJsonObject record = person(id, name);
+            record.insert(QStringLiteral("roleIds"), QJsonArray());
+            record.insert(QStringLiteral("joinedAt"), ago(60 * 24 * 40));
+            for (auto it = extra.begin(); it != extra.end(); ++it)
+                record.insert(it.key(), it.value());
+            return record;
+        };
+        workspace.setRoles(QStringLiteral("s-1"),
+                           {QJsonObject{{"id", "r-all"}, {"name", "@everyone"}, {"isSystemDefault", true}, {"position", 0}},
+                            QJsonObject{{"id", "r-dev"}, {"name", "Developers"}, {"color", "#3ba55d"}, {"position", 2}},
+                            QJsonObject{{"id", "r-mod"}, {"name", "Moderators"}, {"color", "#e0803a"}, {"position", 3}}});
+        workspace.setMembers(QStringLiteral("s-1"),
+                             {memberOf("u-mira", "Mira Kaya"),
+                              memberOf("u-deniz", "Deniz Yıldız",
+                                       QJsonObject{{"nickname", "Deniz the Builder"},
+                                                   {"roleIds", QJsonArray{"r-dev", "r-mod", "r-all"}}}),
+                              memberOf("u-selin", "Selin Aksoy"), memberOf("u-arda", "Arda")});
+        workspace.setMembers(QStringLiteral("s-2"), {memberOf("u-mira", "Mira Kaya"), memberOf("u-deniz", "Deniz Yıldız"),
+                                                     memberOf("u-kaan", "Kaan")});
+        rest.answers.insert(QStringLiteral("GET /friends/search"), searchResults());
+        rest.answers.insert(QStringLiteral("GET /users/u-deniz/profile"), denizProfile());
+        rest.answers.insert(QStringLiteral("GET /users/u-deniz/note"),
+                            QJsonObject{{QStringLiteral("content"), QStringLiteral("Prefers voice over text; owes me a coffee.")}});
+        const auto codes = invites();
+        for (auto it = codes.cbegin(); it != codes.cend(); ++it)
+            rest.answers.insert(QStringLiteral("GET /invites/") + it.key(), it.value());
+        // Two unread notifications of the group, one of Ann's conversation, and Kaan's
+        // group in voice.
+        QList<QJsonObject> items;
+        for (const auto &[id, conversationId] : {std::pair{"n-c1", "cv-crew"}, {"n-c2", "cv-crew"}, {"n-c3", "cv-ann"}})
+            items << QJsonObject{{QStringLiteral("id"), QLatin1String(id)},
+                                 {QStringLiteral("type"), QStringLiteral("conversation")},
+                                 {QStringLiteral("conversationId"), QLatin1String(conversationId)},
+                                 {QStringLiteral("isRead"), false},
+                                 {QStringLiteral("createdAt"), ago(5)}};
+        notifications.applyCenterSnapshot(items, {}, 3);
+        voice.setConversationParticipantsSnapshot(
+            {QStringLiteral("cv-hike")},
+            {{QStringLiteral("cv-hike"), {person("u-kaan", "Kaan"), person("u-ann", "Ann Ersoy")}}});
+        navigation.setActiveWorkspace(QStringLiteral("friends"));
+        navigation.setSelectedConversationId(QStringLiteral("cv-crew"));
     }
 
     // count notifications (newest first), the first `unread` of them unread; the service's

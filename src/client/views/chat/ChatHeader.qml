@@ -2,9 +2,14 @@ import QtQuick
 import QtQuick.Layouts
 import Mirvane.Views
 
-// The chat panel's top line: "#", the channel name and its topic, and the member chip.
+// The chat panel's top line: "#", the channel name and its topic, the search field, the
+// pins toggle and the member chip.
 Item {
     id: header
+
+    // Down from the search field moves into the results.
+    signal searchResultsWanted()
+    readonly property alias searchField: searchField
 
     property string channelName
     property string topic
@@ -48,6 +53,21 @@ Item {
             Layout.fillWidth: true
             Accessible.role: Accessible.StaticText
             Accessible.name: text
+        }
+        SearchField {
+            id: searchField
+            objectName: "searchField"
+            // Narrow, so the topic keeps its room.
+            Layout.preferredWidth: 152
+            onResultsWanted: header.searchResultsWanted()
+        }
+        MvIconButton {
+            objectName: "pinsToggle"
+            iconName: "pin"
+            label: I18n.tr.t("chat.pins.title")
+            checkable: true
+            checked: Pins.open
+            onClicked: Pins.open = checked
         }
         // The member count; the member list it will open comes with the members panel.
         Rectangle {

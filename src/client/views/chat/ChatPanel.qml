@@ -24,11 +24,19 @@ Rectangle {
     Accessible.role: Accessible.Pane
     Accessible.name: "#" + channelName
 
-    onChannelIdChanged: ChatList.channelId = channelId
-    Component.onCompleted: ChatList.channelId = channelId
+    // Another channel closes the pins panel and empties the search.
+    onChannelIdChanged: showChannel()
+    Component.onCompleted: showChannel()
     Component.onDestruction: {
         ChatList.channelId = ""
         ChatList.close()
+        MessageSearch.channelId = ""
+        Pins.channelId = ""
+    }
+    function showChannel() {
+        ChatList.channelId = channelId
+        MessageSearch.channelId = channelId
+        Pins.channelId = channelId
     }
 
     ChatHeader {
@@ -38,6 +46,7 @@ Rectangle {
         channelName: panel.channelName
         topic: panel.channel && panel.channel.topic ? panel.channel.topic : panel.focusText
         memberCount: panel.memberCount
+        onSearchResultsWanted: searchPanel.focusResults()
     }
 
     MessageList {
@@ -102,6 +111,25 @@ Rectangle {
                 color: Theme.textSecondary
             }
         }
+    }
+
+    // Over the upper right of the list; the search results above the pins when both show.
+    PinsPanel {
+        id: pinsPanel
+        objectName: "pinsPanel"
+        z: 2
+        anchors { top: header.bottom; right: parent.right; margins: Theme.spacing.md }
+        width: Math.min(380, panel.width - 2 * Theme.spacing.md)
+        maxHeight: panel.height - header.height - 2 * Theme.spacing.xl
+    }
+    SearchPanel {
+        id: searchPanel
+        objectName: "searchPanel"
+        z: 3
+        anchors { top: header.bottom; right: parent.right; margins: Theme.spacing.md }
+        width: Math.min(380, panel.width - 2 * Theme.spacing.md)
+        maxHeight: panel.height - header.height - 2 * Theme.spacing.xl
+        onLeaveToField: header.searchField.input.forceActiveFocus()
     }
 
     MessageDialogs {

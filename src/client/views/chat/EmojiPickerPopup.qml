@@ -12,14 +12,27 @@ Popup {
     id: picker
 
     property string channelId
+    property string conversationId
     property string messageId
 
     function show(channelId, messageId, anchor) {
         if (!ChatList.mayAddReactions)
             return
         picker.channelId = channelId
+        picker.conversationId = ""
         picker.messageId = messageId
         EmojiPicker.source = Workspace.activeServerId
+        place(anchor)
+    }
+    // A conversation's message: everyone may react; no server emoji.
+    function showInConversation(conversationId, messageId, anchor) {
+        picker.channelId = ""
+        picker.conversationId = conversationId
+        picker.messageId = messageId
+        EmojiPicker.source = ""
+        place(anchor)
+    }
+    function place(anchor) {
         const overlay = picker.parent
         const point = anchor.mapToItem(overlay, 0, 0)
         const margin = Theme.spacing.md
@@ -32,7 +45,8 @@ Popup {
     }
 
     function pick(emoji, customEmoji) {
-        const scope = { kind: "channel", channelId: channelId, serverId: Workspace.activeServerId }
+        const scope = conversationId !== "" ? { kind: "conversation", conversationId: conversationId }
+                                            : { kind: "channel", channelId: channelId, serverId: Workspace.activeServerId }
         if (customEmoji)
             Reactions.pickCustom(scope, messageId, customEmoji)
         else

@@ -13,11 +13,14 @@ Flow {
     property var entries: []
     property string messageId
     property string channelId
-    readonly property var scope: ({ kind: "channel", channelId: channelId,
-                                    serverId: Workspace.activeServerId })
+    // Set for a conversation's message: its scope, where everyone may react.
+    property string conversationId
+    readonly property var scope: conversationId !== "" ? ({ kind: "conversation", conversationId: conversationId })
+                                 : ({ kind: "channel", channelId: channelId, serverId: Workspace.activeServerId })
+    readonly property bool mayAdd: conversationId !== "" || ChatList.mayAddReactions
     readonly property alias pickerAnchor: anchorItem
     // No add button while a message has no reactions; its hover action opens the picker.
-    readonly property bool showsAddButton: ChatList.mayAddReactions && entries.length > 0
+    readonly property bool showsAddButton: mayAdd && entries.length > 0
 
     signal detailsRequested(var entry)
     signal pickerRequested(Item anchor)
@@ -42,7 +45,7 @@ Flow {
             AbstractButton {
                 id: pill
                 objectName: "reactionPill"
-                enabled: ChatList.mayAddReactions && Reactions.runningKey !== pillRow.entry.key
+                enabled: bar.mayAdd && Reactions.runningKey !== pillRow.entry.key
                 hoverEnabled: true
                 focusPolicy: Qt.StrongFocus
                 checkable: false
@@ -124,7 +127,7 @@ Flow {
     MvIconButton {
         objectName: "addReaction"
         visible: bar.showsAddButton
-        enabled: ChatList.mayAddReactions
+        enabled: bar.mayAdd
         size: Theme.control.sm
         iconSize: 14
         iconName: "smile"

@@ -42,24 +42,34 @@ Rectangle {
         model: popover.model
         currentIndex: Composer.highlighted
         boundsBehavior: Flickable.StopAtBounds
-        section.property: popover.slash ? "" : "record.section"
-        section.delegate: MvText {
-            required property string section
-            x: Theme.spacing.md
-            height: implicitHeight + Theme.spacing.xs
-            text: section
-            color: Theme.textMuted
-            font.pixelSize: Theme.fontSize.xs
-            font.weight: Font.DemiBold
-        }
         delegate: Rectangle {
             id: entry
             required property var record
             required property int index
             readonly property bool isRole: entry.record.type === "role"
+            // Members, then roles: each section's title above its first entry.
+            readonly property bool titled: !popover.slash && entry.record.sectionStart === true
+            readonly property real titleHeight: titled ? sectionTitle.implicitHeight + Theme.spacing.xs : 0
             width: ListView.view.width
-            height: Theme.control.md + (popover.slash ? Theme.spacing.md : 0)
-            color: entry.index === Composer.highlighted ? Theme.accentSubtle : area.containsMouse ? Theme.hoverOverlay : "transparent"
+            height: Theme.control.md + (popover.slash ? Theme.spacing.md : 0) + titleHeight
+            color: "transparent"
+
+            MvText {
+                id: sectionTitle
+                objectName: "mentionSectionTitle"
+                visible: entry.titled
+                x: Theme.spacing.md
+                text: entry.titled ? entry.record.section : ""
+                color: Theme.textMuted
+                font.pixelSize: Theme.fontSize.xs
+                font.weight: Font.DemiBold
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Rectangle {
+                anchors { fill: parent; topMargin: entry.titleHeight }
+                color: entry.index === Composer.highlighted ? Theme.accentSubtle : area.containsMouse ? Theme.hoverOverlay : "transparent"
+            }
 
             Accessible.role: Accessible.ListItem
             Accessible.name: popover.slash ? "/" + entry.record.name + " " + entry.record.description : "@" + entry.record.label
@@ -74,7 +84,8 @@ Rectangle {
             }
 
             Row {
-                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: Theme.spacing.md }
+                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: Theme.spacing.md
+                          verticalCenterOffset: entry.titleHeight / 2 }
                 spacing: Theme.spacing.sm
                 MvAvatar {
                     visible: !entry.isRole
@@ -113,7 +124,7 @@ Rectangle {
             }
             MouseArea {
                 id: area
-                anchors.fill: parent
+                anchors { fill: parent; topMargin: entry.titleHeight }
                 hoverEnabled: true
                 onPressed: mouse => {
                     mouse.accepted = true

@@ -7,6 +7,14 @@
 #include "client/chat/emoji_picker_model.h"
 #include "client/chat/draft_link_preview.h"
 #include "client/composer/composer.h"
+#include "client/search/message_search.h"
+#include "client/search/pinned_messages.h"
+#include "client/social/conversation_call.h"
+#include "client/social/conversation_centre.h"
+#include "client/social/conversation_inbox.h"
+#include "client/social/friends_panel.h"
+#include "client/social/invite_cards.h"
+#include "client/social/user_profile.h"
 #include "client/chat/external_link_opener.h"
 #include "client/chat/mention_text_state.h"
 #include "client/chat/message_actions.h"
@@ -17,6 +25,8 @@
 #include "client/app/workspace_page.h"
 #include "client/client_layer_state.h"
 #include "client/i18n/localization_context.h"
+#include "client/admin/server_invites.h"
+#include "client/members/members_panel.h"
 #include "client/sidebar/channel_rules.h"
 #include "client/sidebar/channel_sidebar.h"
 #include "client/state/auth_store.h"
@@ -355,6 +365,30 @@ public:
     }
 };
 
+struct MembersPanelSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::MembersPanel)
+    QML_NAMED_ELEMENT(MembersPanel)
+    QML_SINGLETON
+public:
+    static mirvane::MembersPanel *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::MembersPanel>(engine, "MembersPanel");
+    }
+};
+
+struct ServerInvitesSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ServerInvites)
+    QML_NAMED_ELEMENT(ServerInvites)
+    QML_SINGLETON
+public:
+    static mirvane::ServerInvites *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ServerInvites>(engine, "ServerInvites");
+    }
+};
+
 struct ChannelRulesSingleton {
     Q_GADGET
     QML_FOREIGN(mirvane::ChannelRules)
@@ -376,6 +410,102 @@ public:
     static mirvane::Composer *create(QQmlEngine *engine, QJSEngine *)
     {
         return ViewObjects::take<mirvane::Composer>(engine, "Composer");
+    }
+};
+
+struct MessageSearchSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::MessageSearch)
+    QML_NAMED_ELEMENT(MessageSearch)
+    QML_SINGLETON
+public:
+    static mirvane::MessageSearch *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::MessageSearch>(engine, "MessageSearch");
+    }
+};
+
+struct PinsSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::PinnedMessages)
+    QML_NAMED_ELEMENT(Pins)
+    QML_SINGLETON
+public:
+    static mirvane::PinnedMessages *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::PinnedMessages>(engine, "Pins");
+    }
+};
+
+struct ConversationInboxSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ConversationInbox)
+    QML_NAMED_ELEMENT(ConversationInbox)
+    QML_SINGLETON
+public:
+    static mirvane::ConversationInbox *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ConversationInbox>(engine, "ConversationInbox");
+    }
+};
+
+struct ConversationCentreSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ConversationCentre)
+    QML_NAMED_ELEMENT(ConversationCentre)
+    QML_SINGLETON
+public:
+    static mirvane::ConversationCentre *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ConversationCentre>(engine, "ConversationCentre");
+    }
+};
+
+struct InviteCardsSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::InviteCards)
+    QML_NAMED_ELEMENT(InviteCards)
+    QML_SINGLETON
+public:
+    static mirvane::InviteCards *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::InviteCards>(engine, "InviteCards");
+    }
+};
+
+struct FriendsPanelSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::FriendsPanel)
+    QML_NAMED_ELEMENT(FriendsPanel)
+    QML_SINGLETON
+public:
+    static mirvane::FriendsPanel *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::FriendsPanel>(engine, "FriendsPanel");
+    }
+};
+
+struct UserProfileSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::UserProfile)
+    QML_NAMED_ELEMENT(UserProfile)
+    QML_SINGLETON
+public:
+    static mirvane::UserProfile *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::UserProfile>(engine, "UserProfile");
+    }
+};
+
+struct ConversationCallSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ConversationCall)
+    QML_NAMED_ELEMENT(ConversationCall)
+    QML_SINGLETON
+public:
+    static mirvane::ConversationCall *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ConversationCall>(engine, "ConversationCall");
     }
 };
 

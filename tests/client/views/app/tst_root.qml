@@ -353,7 +353,7 @@ Item {
             verify(findChild(rail, "homeButton"))
             // The first server is open with #general as its text channel.
             tryVerify(() => findChild(page(), "waitingPanel") !== null || findChild(page(), "chatPanel") !== null)
-            verify(findChild(page(), "memberPlaceholder"))
+            verify(findChild(page(), "membersPanel"))
             verify(findChild(page(), "channelSidebar"))
         }
 
