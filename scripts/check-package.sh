@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the packaged program with the system's Qt hidden, to show that the tarball carries
-# everything Qt-related it needs. Inside a private mount namespace every system copy of Qt
-# (libraries, plugins, QML modules) and of the other libraries the package bundles for itself
-# (QCoro, QtKeychain, ICU, libsodium, protobuf, FFmpeg) is covered by an empty file, then the
-# program starts on a virtual display and must reach its sign-in stage with its own copies.
+# everything Qt-related it needs. Inside a private mount namespace every system copy of the Qt
+# packages (libraries, plugins, QML modules, QCoro, QtKeychain) is covered by an empty file or
+# folder; the program then starts on a virtual display and must load its session with its own
+# copies: every library it maps that the package carries must be the package's copy.
 #   scripts/check-package.sh build/package/mirvane-<version>-linux-x86_64.tar.gz
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,9 +19,7 @@ set -euo pipefail
 libdir=/usr/lib/x86_64-linux-gnu
 mount -t tmpfs none "$libdir/qt6"
 hidden=0
-for lib in "$libdir"/libQt6* "$libdir"/libqcoro* "$libdir"/libqt6keychain* "$libdir"/libicu* "$libdir"/libsodium* \
-           "$libdir"/libprotobuf* "$libdir"/libavcodec* "$libdir"/libavformat* "$libdir"/libavutil* "$libdir"/libswresample* \
-           "$libdir"/libswscale*; do
+for lib in "$libdir"/libQt6* "$libdir"/libqcoro* "$libdir"/libqt6keychain*; do
   [ -f "$lib" ] && [ ! -L "$lib" ] || continue
   mount --bind /dev/null "$lib"
   hidden=$((hidden + 1))
@@ -38,15 +36,24 @@ exec "$ROOT/tests/support/with-xvfb.sh" "$ROOT/tests/support/with-keyring.sh" sh
     sleep 0.5
     if grep -q "stage session-loaded" "$LOG" 2>/dev/null; then break; fi
   done
-  grep -o "/[^ ]*libQt6Core.so.6[^ ]*" /proc/$pid/maps | sort -u > "$MAPS" || true
+  awk "\$6 ~ /\\.so/ { print \$6 }" /proc/$pid/maps | sort -u > "$MAPS" || true
   kill $pid 2>/dev/null; wait $pid 2>/dev/null || true' "$APP/bin/mirvane"
 EOF
 chmod +x "$work/inside.sh"
 ROOT="$root" APP="$work/app" LOG="$work/stderr.log" MAPS="$work/maps" \
   unshare --mount --propagation private "$work/inside.sh" 2> >(tee "$work/stderr.log" >&2) || true
 sleep 0.5
-echo "[check] libQt6Core loaded from: $(cat "$work/maps" 2>/dev/null)"
-if grep -q "stage session-loaded" "$work/stderr.log" && grep -q "^$work/app/lib/libQt6Core.so.6" "$work/maps"; then
+foreign=0
+while read -r mapped; do
+  case "$mapped" in "$work/app/"*) continue ;; esac
+  if [ -e "$work/app/lib/$(basename "$mapped")" ]; then
+    echo "[check] system copy in use: $mapped" >&2
+    foreign=$((foreign + 1))
+  fi
+done < "$work/maps"
+own="$(grep -c "^$work/app/" "$work/maps" || true)"
+echo "[check] $own libraries mapped from the package, $foreign bundled ones from the system"
+if grep -q "stage session-loaded" "$work/stderr.log" && grep -q "^$work/app/lib/libQt6Core.so.6" "$work/maps" && [ "$foreign" = 0 ]; then
   echo "[check] OK: the package started with its own Qt"
 else
   echo "[check] FAILED" >&2

@@ -50,8 +50,11 @@ void StartupUpdate::retry() { start(); }
 
 void StartupUpdate::skip()
 {
-    if (canSkip())
-        setState(StartupUpdateState::idle());
+    if (!canSkip())
+        return;
+    // A check still running no longer starts an install behind the user's back.
+    m_passed = true;
+    setState(StartupUpdateState::idle());
 }
 
 void StartupUpdate::onSafetyTimeout()
@@ -59,6 +62,7 @@ void StartupUpdate::onSafetyTimeout()
     if (m_installStarted)
         return;
     qCWarning(lcUpdates) << "[app] startup updater check exceeded safety timeout, skipping";
+    m_passed = true;
     setState(StartupUpdateState::idle());
 }
 
@@ -69,6 +73,7 @@ QCoro::Task<void> StartupUpdate::run(quint64 generation)
         co_return;
     }
     m_installStarted = false;
+    m_passed = false;
     m_safety.start();
     m_progress = listenUpdateProgress(m_host, [this, generation](const QJsonObject &payload) {
         if (generation == m_generation)
@@ -81,6 +86,8 @@ QCoro::Task<void> StartupUpdate::run(quint64 generation)
     if (!self || generation != m_generation)
         co_return;
     m_safety.stop();
+    if (m_passed)
+        co_return;
     // No update, or a failed check: the user simply continues.
     if (!check.info) {
         setState(StartupUpdateState::idle());

@@ -12,7 +12,7 @@ namespace mirvane {
 // The start-up update check and the screen it puts on the stage (StartupUpdateScreen.qml).
 // Inside the desktop host it starts in `checking`: asks the host for a newer version and
 // installs it (the program then restarts); no update, a failed check, a skip or the 20 s
-// safety timer make it idle. A failed install shows the error phase with retry and skip.
+// safety timer make it idle (after a skip or the timer, a late answer installs nothing). A failed install shows the error phase with retry and skip.
 // Progress events of any install (also one started from the settings) move the screen.
 class StartupUpdate : public QObject {
     Q_OBJECT
@@ -67,6 +67,8 @@ private:
     Unsubscribe m_progress;
     quint64 m_generation = 0; // the live run; an older number is cancelled
     bool m_installStarted = false;
+    // The user went past the screen (skip, or the safety timer) while the check ran.
+    bool m_passed = false;
 };
 
 } // namespace mirvane

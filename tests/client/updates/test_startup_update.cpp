@@ -1,6 +1,7 @@
 // The client's update flow: the start-up screen's phases from the host's answers and
 // progress events, the safety timer, retry and skip; and the settings' updates section.
 #include "client/host/host_protocol.h"
+#include "client/i18n/localization_context.h"
 #include "client/i18n/translate.h"
 #include "client/state/settings_store.h"
 #include "client/state/toast_store.h"
@@ -88,6 +89,8 @@ class TestStartupUpdate : public QObject {
     Q_OBJECT
 
     SettingsStore m_settings{nullptr};
+    // Announces language changes, as in the client.
+    i18n::LocalizationContext m_localization{&m_settings};
 
 private slots:
     void initTestCase()
@@ -242,6 +245,19 @@ private slots:
         QTRY_COMPARE(update.phase(), s("idle"));
         QCOMPARE(updater.checks, 2);
 
+        // Skip while checking: a newer version found afterwards is not installed.
+        updater.checkAnswer = ScriptedUpdater::offer("0.1.5", nullptr);
+        updater.holdCheck = true;
+        update.retry();
+        QCOMPARE(update.phase(), s("checking"));
+        update.skip();
+        QCOMPARE(update.phase(), s("idle"));
+        emit updater.release();
+        QTest::qWait(20);
+        QCOMPARE(update.phase(), s("idle"));
+        QCOMPARE(updater.installs, 1);
+        updater.holdCheck = false;
+
         // Skip from the error phase.
         updater.checkAnswer = ScriptedUpdater::offer("0.1.5", nullptr);
         update.retry();
@@ -257,8 +273,14 @@ private slots:
         StartupUpdate update(&updater.host);
         update.setSafetyTimeout(50);
         QTest::ignoreMessage(QtWarningMsg, "[app] startup updater check exceeded safety timeout, skipping");
+        updater.checkAnswer = ScriptedUpdater::offer("0.1.5", nullptr);
         update.start();
         QTRY_COMPARE(update.phase(), s("idle"));
+        // The late answer does not pull the user back into an install.
+        emit updater.release();
+        QTest::qWait(20);
+        QCOMPARE(update.phase(), s("idle"));
+        QCOMPARE(updater.installs, 0);
 
         ScriptedUpdater installing;
         installing.checkAnswer = ScriptedUpdater::offer("0.1.5", nullptr);

@@ -150,6 +150,7 @@ class TestAppUpdater : public QObject {
 private slots:
     void init()
     {
+        QCoreApplication::processEvents(); // events of the previous case
         m_progress.clear();
         m_restarts.clear();
         m_install = std::make_unique<Installation>();
@@ -262,7 +263,7 @@ private slots:
         QVERIFY(started.waitForFinished());
         QCOMPARE(started.readAll().trimmed(), QByteArray("0.1.5"));
 
-        QCOMPARE(progressKinds(), (QStringList{s("started"), s("progress"), s("finished")}));
+        QTRY_COMPARE(progressKinds(), (QStringList{s("started"), s("progress"), s("finished")}));
         const QJsonObject first = m_progress.first();
         QCOMPARE(first.value(s("contentLength")).toInteger(), package.size());
         QCOMPARE(first.value(s("downloadedBytes")).toInteger(), 0);
@@ -321,9 +322,9 @@ private slots:
         QCOMPARE(m_install->current(), QDir(m_install->root()).filePath(s("versions/0.1.4")));
         QCOMPARE(m_install->versions(), QStringList{s("0.1.4")});
         QVERIFY(m_restarts.isEmpty());
-        QVERIFY(!m_progress.isEmpty());
+        // Events reach listeners later, on the bus's thread.
+        QTRY_VERIFY(!m_progress.isEmpty() && m_progress.last().value(s("kind")).toString() == s("error"));
         const QJsonObject error = m_progress.last();
-        QCOMPARE(error.value(s("kind")).toString(), s("error"));
         QCOMPARE(error.value(s("version")).toString(), s("0.1.5"));
         QCOMPARE(error.keys().size(), 5);
     }
@@ -333,6 +334,7 @@ private slots:
         const QByteArray package = makePackage(s("0.1.5"));
         publish(s("0.1.5"), package, package, test::RawHttpServer::unannounced(package));
         QVERIFY(await(updater()->install()).ok());
+        QTRY_COMPARE(progressKinds().last(), s("finished"));
         QVERIFY(m_progress.first().value(s("contentLength")).isNull());
         QVERIFY(m_progress.at(1).value(s("contentLength")).isNull());
         QCOMPARE(m_install->current(), QDir(m_install->root()).filePath(s("versions/0.1.5")));
