@@ -13,6 +13,7 @@
 #   --updates DIR      also publish the signed tarball there for `mirvane-devservice --updates DIR`
 #   --notes TEXT       release notes written to DIR/release.json
 #   --no-deb           skip the Debian package
+#   --no-build         package the program as it is in the build tree
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -22,6 +23,7 @@ sign_key=""
 updates=""
 notes=""
 make_deb=1
+build_first=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$(realpath "$2")"; shift 2 ;;
@@ -30,6 +32,7 @@ while [ $# -gt 0 ]; do
     --updates) updates="$2"; shift 2 ;;
     --notes) notes="$2"; shift 2 ;;
     --no-deb) make_deb=0; shift ;;
+    --no-build) build_first=0; shift ;;
     *) echo "package.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -41,8 +44,10 @@ if [ -n "$updates" ] && [ -z "$sign_key" ]; then
   exit 2
 fi
 
-log "building the program"
-cmake --build "$build" -j2 --target mirvane mirvane_napi_stub >/dev/null
+if [ "$build_first" = 1 ]; then
+  log "building the program"
+  cmake --build "$build" -j2 --target mirvane mirvane_napi_stub >/dev/null
+fi
 version="$(sed -n 's/.*\bversion = "\(.*\)";/\1/p' "$build/generated/mirvane/build_settings.h")"
 identifier="$(sed -n 's/.*bundleIdentifier = "\(.*\)";/\1/p' "$build/generated/mirvane/build_settings.h")"
 [ -n "$version" ] || { echo "package.sh: no version in $build/generated/mirvane/build_settings.h" >&2; exit 1; }
@@ -82,30 +87,24 @@ EOF
 # Every library they need, except the C runtime and the graphics drivers' dispatch
 # libraries, which must come from the system they run on.
 system_libs='^(ld-linux|libc|libm|libdl|libpthread|librt|libresolv|libutil|libgcc_s|libstdc\+\+|libGL|libEGL|libGLX|libOpenGL|libGLdispatch|libgbm|libdrm)\.so'
-mapfile -t objects < <(find "$stage/bin/mirvane" "$stage/plugins" "$stage/qml" "$stage/lib" -type f -name '*.so*' -o -type f -name mirvane)
-declare -A seen=()
-queue=("${objects[@]}")
+# ldd lists each object's whole closure, so one pass over the staged objects is enough.
+mapfile -t objects < <(find "$stage/bin/mirvane" "$stage/plugins" "$stage/qml" "$stage/lib" -type f \( -name '*.so*' -o -name mirvane \))
 # The TLS backend opens OpenSSL at run time (no link-time dependency).
 for extra in libssl.so.3 libcrypto.so.3; do
-  path="$(ldconfig -p | awk -v n="$extra" '$1 == n && /x86-64/ { print $NF; exit }')"
-  [ -n "$path" ] && queue+=("$path")
+  path="$(ldconfig -p | awk -v n="$extra" '$1 == n && /x86-64/ && !found++ { print $NF }')"
+  [ -n "$path" ] && objects+=("$path")
 done
-while [ ${#queue[@]} -gt 0 ]; do
-  object="${queue[0]}"; queue=("${queue[@]:1}")
-  case "$object" in "$stage"/*) ;; *)
-    name="$(basename "$object")"
-    if [ -z "${seen[$name]:-}" ]; then
-      seen[$name]=1
-      cp -L "$object" "$stage/lib/$name"
-    fi ;;
-  esac
-  while read -r dep; do
-    name="$(basename "$dep")"
-    [[ "$name" =~ $system_libs ]] && continue
-    [ -n "${seen[$name]:-}" ] && continue
-    queue+=("$dep")
-  done < <(ldd "$object" 2>/dev/null | awk '$2 == "=>" && $3 ~ /^\// { print $3 }')
-done
+declare -A seen=()
+while read -r dep; do
+  name="$(basename "$dep")"
+  [[ "$name" =~ $system_libs ]] && continue
+  [ -n "${seen[$name]:-}" ] && continue
+  seen[$name]=1
+  [ -e "$stage/lib/$name" ] || cp -L "$dep" "$stage/lib/$name"
+done < <(for object in "${objects[@]}"; do
+           case "$object" in "$stage"/*) ;; *) echo "$object" ;; esac
+           ldd "$object" 2>/dev/null | awk '$2 == "=>" && $3 ~ /^\// { print $3 }'
+         done | sort -u)
 log "bundled ${#seen[@]} libraries"
 
 # Everything finds its libraries relative to itself (DT_RPATH also covers their dependencies
@@ -134,7 +133,7 @@ icon_svg="$root/src/client/views/assets/icon.svg"
 for size in 16 24 32 48 64 128 256 512; do
   dir="$stage/share/icons/hicolor/${size}x${size}/apps"
   mkdir -p "$dir"
-  convert -background none -density 384 "$icon_svg" -resize "${size}x${size}" "PNG32:$dir/$identifier.png"
+  rsvg-convert -w "$size" -h "$size" -o "$dir/$identifier.png" "$icon_svg"
 done
 mkdir -p "$stage/share/icons/hicolor/scalable/apps"
 cp "$icon_svg" "$stage/share/icons/hicolor/scalable/apps/$identifier.svg"
