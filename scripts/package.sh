@@ -188,7 +188,7 @@ fi
 EOF
   chmod 755 "$deb_root/DEBIAN/postinst"
   deb="$out/mirvane_${version}_amd64.deb"
-  dpkg-deb --root-owner-group -Zxz --build "$deb_root" "$deb" >/dev/null
+  dpkg-deb --root-owner-group -Zgzip --build "$deb_root" "$deb" >/dev/null
   log "writing $deb"
 fi
 rm -rf "$out/stage"
