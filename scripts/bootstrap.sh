@@ -25,6 +25,7 @@ apt_packages=(
   clang libclang-rt-14-dev llvm
   at-spi2-core python3-gi gir1.2-atspi-2.0
   pulseaudio pulseaudio-utils
+  patchelf librsvg2-bin
 )
 
 missing=()

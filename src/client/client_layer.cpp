@@ -47,6 +47,8 @@
 #include "client/state/unread_store.h"
 #include "client/state/voice_store.h"
 #include "client/state/workspace_store.h"
+#include "client/updates/startup_update.h"
+#include "client/updates/update_settings.h"
 #include "client/voice/voice_service.h"
 
 #include <QCoreApplication>
@@ -160,6 +162,8 @@ void ClientLayer::exposeToViews()
         {"FriendsPanel", &s.friendsPanel()},
         {"UserProfile", &s.userProfile()},
         {"ConversationCall", &s.conversationCall()},
+        {"StartupUpdate", &s.startupUpdate()},
+        {"AppUpdates", &s.updateSettings()},
         // Records and notification entry texts in shapes the views can read; lives with the layer.
         {"ViewRecords", new ViewRecords(&s.workspace(), this)},
         {"VoiceSession", voiceSessionView()},

@@ -52,6 +52,8 @@
 #include "client/state/workspace_store.h"
 #include "client/session/key_value_storage.h"
 #include "client/state/settings_store.h"
+#include "client/updates/startup_update.h"
+#include "client/updates/update_settings.h"
 #include "client/voice/module_voice_media.h"
 #include "client/voice/voice_resume_flow.h"
 #include "client/voice/voice_service.h"
@@ -272,6 +274,11 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
             if (voiceService)
                 voiceService->leave();
         }});
+
+    m_startupUpdate = std::make_unique<StartupUpdate>(m_host);
+    connect(m_startupUpdate.get(), &StartupUpdate::phaseChanged, this,
+            [this] { emit stageReached(QStringLiteral("update-") + m_startupUpdate->phase()); });
+    m_updateSettings = std::make_unique<UpdateSettings>(m_host, *m_toasts);
 
     wireSignOut();
     wirePresence();
@@ -565,6 +572,8 @@ QCoro::Task<void> ClientServices::start(QStringList startLinks)
     // Inside the desktop host its deep-link service hands over the start links itself.
     const LinkCodes codes = m_host ? LinkCodes{} : firstActionableLink(startLinks);
     auto root = m_appRoot->start(codes);
+    // After the session is restored and the tray synced, as the root's third step.
+    m_startupUpdate->start();
     // A stored session was restored synchronously at the root's start.
     if (m_auth->isAuthenticated() && !m_page->started())
         onAuthenticationChanged();

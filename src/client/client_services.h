@@ -50,6 +50,8 @@ class ServerInvites;
 class VoiceMedia;
 class VoiceService;
 class SignInForm;
+class StartupUpdate;
+class UpdateSettings;
 class SocialNavigationStore;
 class ToastStore;
 class UnreadStore;
@@ -125,6 +127,9 @@ public:
     // The one user profile dialog.
     UserProfile &userProfile() const { return *m_userProfile; }
     ConversationCall &conversationCall() const { return *m_conversationCall; }
+    // The start-up update check and its screen; the updates section of the settings.
+    StartupUpdate &startupUpdate() const { return *m_startupUpdate; }
+    UpdateSettings &updateSettings() const { return *m_updateSettings; }
 
     // The voice operations other parts call, and the voice session behind them.
     VoiceActions &voiceActions() const { return *m_voiceActions; }
@@ -135,7 +140,8 @@ public:
 
 signals:
     // One line per step of the way in, for diagnostics: "signed-in", "signed-out",
-    // "workspace-loading", "workspace-hub", "workspace-ready", "server-loaded".
+    // "workspace-loading", "workspace-hub", "workspace-ready", "server-loaded", and the start-up
+    // update's phases ("update-checking", "update-downloading", "update-error", "update-idle").
     void stageReached(const QString &stage);
 
 private:
@@ -197,6 +203,8 @@ private:
     std::unique_ptr<FriendsPanel> m_friendsPanel;
     std::unique_ptr<UserProfile> m_userProfile;
     std::unique_ptr<ConversationCall> m_conversationCall;
+    std::unique_ptr<StartupUpdate> m_startupUpdate;
+    std::unique_ptr<UpdateSettings> m_updateSettings;
     std::unique_ptr<QNetworkAccessManager> m_uploadNetwork;
     std::unique_ptr<AppRoot> m_appRoot;
     std::function<void()> m_unregisterActivation;

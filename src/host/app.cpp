@@ -7,6 +7,7 @@
 #include "host/links/deep_link_service.h"
 #include "host/links/desktop_entry.h"
 #include "host/links/link_forwarding.h"
+#include "host/updater/install_layout.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -59,8 +60,10 @@ int run(int argc, char **argv)
     } else if (forwardLinksToRunningInstance(startLinks)) {
         return 0;
     }
-    // Registers the link scheme for this user; rewritten only when its text changed.
-    installDesktopEntry(QCoreApplication::applicationFilePath());
+    // Registers the link scheme for this user; rewritten only when its text changed. An
+    // updatable installation is started through its `current` link, which updates move.
+    const auto layout = InstallLayout::ofExecutable(QCoreApplication::applicationFilePath());
+    installDesktopEntry(layout ? layout->launcher() : QCoreApplication::applicationFilePath());
 
     // The host sets up its services (deep links, notifications, ...) before its window.
     Host host(std::move(*context));

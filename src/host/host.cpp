@@ -16,9 +16,12 @@
 #include "host/startup_trace.h"
 #include "host/transfers/attachment_downloader.h"
 #include "host/tray.h"
+#include "host/updater/app_updater.h"
+#include "host/updater/self_restart.h"
 #include "host/window_controls.h"
 #include "host/window_operations.h"
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
@@ -43,6 +46,8 @@ Host::Host(AppContext context, Options options)
                                             : MainWindow::TrayAvailable(&QSystemTrayIcon::isSystemTrayAvailable)),
       m_linkSocketName(options.linkSocketName.isEmpty() ? linkSocketName() : options.linkSocketName),
       m_quit(std::move(options.quit)),
+      m_restart(options.restart ? std::move(options.restart)
+                                : std::function<bool(const QString &, const QStringList &)>(&host::restartInto)),
       m_persistentStorage(options.storagePath.isEmpty() ? FileKeyValueStorage::defaultPath() : options.storagePath),
       m_networkFactory(std::make_unique<ContentNetworkFactory>(m_context.contentPolicy)),
       m_urlInterceptor(std::make_unique<ContentUrlInterceptor>(m_context.contentPolicy))
@@ -61,6 +66,7 @@ Host::~Host()
     m_linkReceiver.reset();
     m_deepLinks.reset();
     m_commands.reset();
+    m_updater.reset();
     m_downloads.reset();
     m_events.reset();
     m_windowControls.reset();
@@ -116,17 +122,48 @@ void Host::createServices(const QStringList &arguments)
     });
     m_deepLinks = std::make_unique<DeepLinkService>(DeepLinkService::linksFromArguments(arguments), *m_events);
     m_deepLinks->holdLinksUntilReleased();
+    // Without it later launches start on their own; the links still work at their start.
+    listenForLaterLaunches();
+    m_notifications = std::make_unique<FreedesktopNotificationService>();
+    m_services = std::make_unique<DesktopHostServices>(*m_commands, *m_events, *m_deepLinks, *m_notifications,
+                                                       m_window.get());
+    createUpdater(arguments);
+}
+
+void Host::listenForLaterLaunches()
+{
     m_linkReceiver = std::make_unique<LinkReceiver>();
     connect(m_linkReceiver.get(), &LinkReceiver::linksReceived, m_deepLinks.get(), &DeepLinkService::linksOpened);
     connect(m_linkReceiver.get(), &LinkReceiver::activationRequested, this, [this] {
         if (m_window)
             showWindow(m_window.get());
     });
-    // Without it later launches start on their own; the links still work at their start.
     m_linkReceiver->listen(m_linkSocketName);
-    m_notifications = std::make_unique<FreedesktopNotificationService>();
-    m_services = std::make_unique<DesktopHostServices>(*m_commands, *m_events, *m_deepLinks, *m_notifications,
-                                                       m_window.get());
+}
+
+void Host::createUpdater(const QStringList &arguments)
+{
+    AppUpdaterSetup setup;
+    setup.config = &updaterConfigFromBuild;
+    setup.layout = [] { return InstallLayout::ofExecutable(QCoreApplication::applicationFilePath()); };
+    setup.restart = [this, restartWith = restartArguments(arguments)](const QString &launcher) {
+        return restartInto(launcher, restartWith);
+    };
+    setup.events = m_events.get();
+    m_updater = std::make_unique<AppUpdater>(std::move(setup));
+    AppUpdater *updater = m_updater.get();
+    m_commands->setTaskHandler(QString(hostproto::checkForAppUpdate), [updater](QJsonObject) { return updater->check(); });
+    m_commands->setTaskHandler(QString(hostproto::installAppUpdate), [updater](QJsonObject) { return updater->install(); });
+}
+
+bool Host::restartInto(const QString &launcher, const QStringList &arguments)
+{
+    // The new process must not find this one listening and hand its start over to it.
+    m_linkReceiver.reset();
+    if (m_restart(launcher, arguments))
+        return true;
+    listenForLaterLaunches();
+    return false;
 }
 
 void Host::createClientLayer()

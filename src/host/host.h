@@ -20,6 +20,7 @@ class LinkReceiver;
 
 namespace mirvane::host {
 
+class AppUpdater;
 class AttachmentDownloader;
 class ContentNetworkFactory;
 class ContentUrlInterceptor;
@@ -41,6 +42,9 @@ public:
         QString linkSocketName;
         // What the tray's quit item does; ends the event loop with status 0 by default.
         std::function<void()> quit;
+        // Starts the installed program after an update and ends this one; false when it
+        // could not be started. By default the process restarts itself (self_restart.h).
+        std::function<bool(const QString &launcher, const QStringList &arguments)> restart;
     };
 
     explicit Host(AppContext context, Options options = {});
@@ -68,11 +72,15 @@ public:
 private:
     void createServices(const QStringList &arguments);
     void createClientLayer();
+    void createUpdater(const QStringList &arguments);
+    void listenForLaterLaunches();
+    bool restartInto(const QString &launcher, const QStringList &arguments);
 
     AppContext m_context;
     MainWindow::TrayAvailable m_trayAvailable;
     QString m_linkSocketName;
     std::function<void()> m_quit;
+    std::function<bool(const QString &, const QStringList &)> m_restart;
     MemoryKeyValueStorage m_runStorage;
     FileKeyValueStorage m_persistentStorage;
     std::unique_ptr<ContentNetworkFactory> m_networkFactory;
@@ -82,6 +90,7 @@ private:
     std::unique_ptr<HostEventBus> m_events;
     std::unique_ptr<CommandBridge> m_commands;
     std::unique_ptr<AttachmentDownloader> m_downloads;
+    std::unique_ptr<AppUpdater> m_updater;
     std::unique_ptr<DeepLinkService> m_deepLinks;
     std::unique_ptr<LinkReceiver> m_linkReceiver;
     std::unique_ptr<FreedesktopNotificationService> m_notifications;

@@ -10,13 +10,12 @@ Rectangle {
 
     // Window operations from the desktop host; null when the UI runs without it.
     property QtObject windowControls: null
-    // Phase of the start-up update check; anything but "idle" puts its screen on the stage.
-    property string startupUpdatePhase: "idle"
 
     // The stored session has been read, so signed in or out is known.
     readonly property bool sessionKnown: ClientLayer.sessionReady
     readonly property bool signedIn: Auth.isAuthenticated
-    readonly property bool updating: startupUpdatePhase !== "idle"
+    // Anything but "idle" puts the start-up update screen on the stage.
+    readonly property bool updating: StartupUpdate.phase !== "idle"
     // What the stage shows: "update", "signIn", "workspace" or "" while the session is read.
     readonly property string stageView: updating ? "update"
                                         : !sessionKnown ? ""

@@ -7,11 +7,14 @@
 // that may be drawn as markup (everything shown is plain text). With
 // MIRVANE_SHOTS_DIR set it saves <state>-<language>.png there.
 #include "client/chat/message_text.h"
+#include "client/host/host_protocol.h"
+#include "support/in_memory_host_services.h"
 #include "view_fixture.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -460,6 +463,95 @@ private slots:
 
     // The social home: a busy inbox with the group open (invite cards in every state), a
     // direct conversation, the pending entry, the add-people and rename dialogs.
+    // The start-up update screen in each phase; it fills the stage over everything else.
+    void startupUpdate_data() { everyState_data(); }
+    void startupUpdate()
+    {
+        QFETCH(QString, language);
+        m_fixture.setLanguage(language);
+        using mirvane::StartupUpdateState;
+        const auto show = [this](const StartupUpdateState &state, const QString &name) {
+            m_fixture.startupUpdate.setState(state);
+            QTRY_VERIFY(find(QStringLiteral("updateTitle")));
+            QVERIFY(!find(QStringLiteral("signInView"))->property("item").value<QObject *>());
+            QVERIFY(!find(QStringLiteral("workspacePage"))->property("item").value<QObject *>());
+            shoot(name);
+        };
+        const auto progress = [](StartupUpdateState state, QJsonValue total, qint64 downloaded) {
+            const QJsonObject event{{QStringLiteral("kind"), QStringLiteral("progress")},
+                                    {QStringLiteral("version"), QJsonValue::Null},
+                                    {QStringLiteral("contentLength"), total},
+                                    {QStringLiteral("chunkLength"), 1024},
+                                    {QStringLiteral("downloadedBytes"), double(downloaded)}};
+            return mirvane::applyUpdateProgress(state, event);
+        };
+        show(StartupUpdateState::checking(), QStringLiteral("update-checking"));
+        const StartupUpdateState found = StartupUpdateState::installing(QStringLiteral("0.1.5"), QString());
+        show(found, QStringLiteral("update-found"));
+        show(progress(found, 48.0 * 1024 * 1024, 31 * 1024 * 1024), QStringLiteral("update-downloading"));
+        show(progress(found, QJsonValue::Null, 7 * 1024 * 1024), QStringLiteral("update-downloading-unknown-size"));
+        const QJsonObject finished{{QStringLiteral("kind"), QStringLiteral("finished")}, {QStringLiteral("version"), QStringLiteral("0.1.5")},
+                                   {QStringLiteral("contentLength"), QJsonValue::Null}, {QStringLiteral("chunkLength"), QJsonValue::Null},
+                                   {QStringLiteral("downloadedBytes"), QJsonValue::Null}};
+        show(mirvane::applyUpdateProgress(progress(found, 1000, 1000), finished), QStringLiteral("update-finishing"));
+        const StartupUpdateState failed = StartupUpdateState::failed(progress(found, 1000, 400));
+        show(failed, QStringLiteral("update-error"));
+        QVERIFY(find(QStringLiteral("updateRetry"))->isVisible());
+        QVERIFY(find(QStringLiteral("updateSkip"))->isVisible());
+        QMetaObject::invokeMethod(find(QStringLiteral("updateSkip")), "clicked");
+        QCOMPARE(m_fixture.startupUpdate.phase(), QStringLiteral("idle"));
+        QTRY_VERIFY(!find(QStringLiteral("updateTitle")));
+    }
+
+    // The settings' updates section on its own (the settings dialog places it in its app tab):
+    // without the desktop host, and inside it with a newer version found.
+    void updatesSection_data() { everyState_data(); }
+    void updatesSection()
+    {
+        QFETCH(QString, language);
+        m_fixture.setLanguage(language);
+        mirvane::testing::InMemoryHostServices host;
+        host.commandBridge.setTaskHandler(QString(mirvane::hostproto::checkForAppUpdate), [](QJsonObject) -> QCoro::Task<mirvane::CommandResult> {
+            co_return mirvane::CommandResult::success(QJsonObject{
+                {QStringLiteral("version"), QStringLiteral("0.1.5")}, {QStringLiteral("currentVersion"), QStringLiteral("0.1.4")},
+                {QStringLiteral("notes"), QStringLiteral("Faster start-up and clearer voice.")},
+                {QStringLiteral("pubDate"), QStringLiteral("2026-12-01T10:00:00Z")}});
+        });
+        mirvane::UpdateSettings inside(&host, m_fixture.toasts);
+        for (mirvane::UpdateSettings *section : {&m_fixture.updateSettings, &inside}) {
+            QQmlEngine engine;
+            engine.addImportPath(QStringLiteral(":/"));
+            m_fixture.expose(engine);
+            mirvane::ViewObjects::attach(engine, {{"AppUpdates", section}});
+            QQmlComponent component(&engine);
+            component.setData("import QtQuick\nimport Mirvane.Views\nRectangle { color: Theme.background\n"
+                              " UpdateSettingsSection { x: 24; y: 24; width: parent.width - 48 } }",
+                              QUrl());
+            std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.create()));
+            QVERIFY2(root, qPrintable(component.errorString()));
+            QQuickWindow view;
+            view.resize(640, 300);
+            root->setParentItem(view.contentItem());
+            root->setSize(QSizeF(640, 300));
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            if (section == &inside) {
+                section->check();
+                QTRY_VERIFY(section->hasUpdate());
+            }
+            QTest::qWait(300);
+            QStringList problems;
+            inspectTexts(view.contentItem(), problems);
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1String("; "))));
+            const QString dir = qEnvironmentVariable("MIRVANE_SHOTS_DIR");
+            const QString name = section == &inside ? QStringLiteral("settings-updates-available") : QStringLiteral("settings-updates-browser");
+            if (!dir.isEmpty())
+                QVERIFY(view.grabWindow().save(QDir(dir).filePath(name + QLatin1Char('-') + language + QStringLiteral(".png"))));
+        }
+        for (const QVariant &toast : m_fixture.toasts.toasts())
+            m_fixture.toasts.remove(toast.toMap().value(QStringLiteral("id")).toString());
+    }
+
     void socialHome_data() { everyState_data(); }
     void socialHome()
     {

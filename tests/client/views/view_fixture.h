@@ -42,6 +42,8 @@
 #include "client/state/voice_store.h"
 #include "client/state/workspace_store.h"
 #include "client/views/user_panel_state.h"
+#include "client/updates/startup_update.h"
+#include "client/updates/update_settings.h"
 #include "client/views/view_objects.h"
 #include "client/views/view_records.h"
 #include "server_structure_seed.h"
@@ -452,6 +454,10 @@ public:
         rest, friends, workspace, conversations, navigation, toasts, [] { return QStringLiteral("u-mira"); },
         [this](const QString &userId) { openedDirectMessages << userId; }}};
 
+    // Without the desktop host: idle, and the updates section says so.
+    StartupUpdate startupUpdate{nullptr};
+    UpdateSettings updateSettings{nullptr, toasts};
+
     ViewFixture()
     {
         i18n::useSettingsStore(&settings);
@@ -523,6 +529,8 @@ public:
             {"FriendsPanel", &friendsPanel},
             {"UserProfile", &userProfile},
             {"ConversationCall", &conversationCall},
+            {"StartupUpdate", &startupUpdate},
+            {"AppUpdates", &updateSettings},
         });
         engine.rootContext()->setContextProperty(QStringLiteral("Fixture"), this);
     }

@@ -21,6 +21,8 @@
 #include "client/chat/reaction_actions.h"
 #include "client/chat/reaction_details.h"
 #include "client/state/link_open_request_store.h"
+#include "client/updates/startup_update.h"
+#include "client/updates/update_settings.h"
 #include "client/state/message_list_model.h"
 #include "client/app/workspace_page.h"
 #include "client/client_layer_state.h"
@@ -350,6 +352,30 @@ public:
     static mirvane::ExternalLinkOpener *create(QQmlEngine *engine, QJSEngine *)
     {
         return ViewObjects::take<mirvane::ExternalLinkOpener>(engine, "ExternalLinks");
+    }
+};
+
+struct StartupUpdateSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::StartupUpdate)
+    QML_NAMED_ELEMENT(StartupUpdate)
+    QML_SINGLETON
+public:
+    static mirvane::StartupUpdate *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::StartupUpdate>(engine, "StartupUpdate");
+    }
+};
+
+struct AppUpdatesSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::UpdateSettings)
+    QML_NAMED_ELEMENT(AppUpdates)
+    QML_SINGLETON
+public:
+    static mirvane::UpdateSettings *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::UpdateSettings>(engine, "AppUpdates");
     }
 };
 

@@ -17,7 +17,7 @@ FfiLibrary *loaded = nullptr;
 QString loadError;
 
 // Where the library and its napi stub are: MIRVANE_MEDIA_LIBRARY_DIR, next to the program
-// (lib/), or the build's own folder.
+// (lib/), the packaged program's library folder (../lib), or the build's own folder.
 QStringList libraryFolders()
 {
     QStringList folders;
@@ -25,7 +25,8 @@ QStringList libraryFolders()
     if (!configured.isEmpty())
         return {configured};
     if (QCoreApplication::instance())
-        folders << QCoreApplication::applicationDirPath() + QStringLiteral("/lib");
+        folders << QCoreApplication::applicationDirPath() + QStringLiteral("/lib")
+                << QCoreApplication::applicationDirPath() + QStringLiteral("/../lib");
     folders << QStringLiteral(MIRVANE_MEDIA_LIBRARY_DIR);
     return folders;
 }
