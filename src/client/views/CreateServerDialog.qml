@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Mirvane.Views
 
 // Create a server with a name, or join one with an invite code or link (anything after the

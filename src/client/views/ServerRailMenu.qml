@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Mirvane.Views
 
 // The rail's menu on one server: its settings (owner, or with ManageServerSettings or

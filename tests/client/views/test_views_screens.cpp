@@ -79,6 +79,21 @@ private:
         return nullptr;
     }
 
+    // A shown item of that name, inside the window (lists keep hidden, pooled delegates).
+    static QQuickItem *findShown(QQuickItem *item, const QString &name, const QRectF &window)
+    {
+        if (!item->isVisible())
+            return nullptr;
+        if (item->objectName() == name
+            && window.contains(item->mapToScene(QPointF(item->width() / 2, item->height() / 2))))
+            return item;
+        const auto children = item->childItems();
+        for (QQuickItem *child : children)
+            if (QQuickItem *found = findShown(child, name, window))
+                return found;
+        return nullptr;
+    }
+
     void shoot(const QString &state)
     {
         QTest::qWait(450); // transitions and image decoding settle
@@ -140,8 +155,11 @@ private:
         m_fixture.memberPopout.closePopout();
         QTRY_VERIFY(!m_fixture.memberPopout.isOpen());
 
-        QTRY_VERIFY(find(QStringLiteral("authorName")));
-        QTest::mouseClick(m_view, Qt::RightButton, Qt::NoModifier, centreOf(QStringLiteral("authorName")));
+        const QRectF window(QPointF(0, 0), QSizeF(m_view->size()));
+        QQuickItem *author = nullptr;
+        QTRY_VERIFY((author = findShown(m_view->contentItem(), QStringLiteral("authorName"), window)));
+        QTest::mouseClick(m_view, Qt::RightButton, Qt::NoModifier,
+                          author->mapToScene(QPointF(author->width() / 2, author->height() / 2)).toPoint());
         QTRY_COMPARE(m_fixture.membersPanel.menuSurface(), QStringLiteral("author"));
         shoot(QStringLiteral("chat-author-menu"));
         m_fixture.membersPanel.closeMenu();

@@ -1,5 +1,4 @@
 import QtQuick
-import Mirvane.Views
 
 // The pointer area over a message author's avatar or name: a click opens the member
 // popout, a right-click the author menu at the pointer. (The keyboard reaches both through

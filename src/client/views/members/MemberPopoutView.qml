@@ -25,13 +25,16 @@ Popup {
     padding: 0
     focus: true
     modal: false
+    // Not dimmed: the "dim" layer is only the press catcher below, drawing nothing.
+    dim: true
     // Closing goes through the popout so the note is saved first.
     closePolicy: Popup.NoAutoClose
     visible: MemberPopout.open
     onWindowSizeChanged: if (MemberPopout.open) MemberPopout.closePopout()
     onClosed: if (MemberPopout.open) MemberPopout.closePopout()
 
-    // A press anywhere outside saves the note and closes.
+    // A press anywhere outside saves the note and closes; the press goes on to what is
+    // below, so a click on another member opens that member's popout.
     T.Overlay.modeless: MouseArea {
         acceptedButtons: Qt.AllButtons
         onPressed: (mouse) => {
