@@ -155,6 +155,7 @@ private:
         m_fixture.memberPopout.closePopout();
         QTRY_VERIFY(!m_fixture.memberPopout.isOpen());
 
+        m_fixture.seedChannel();
         const QRectF window(QPointF(0, 0), QSizeF(m_view->size()));
         QQuickItem *author = nullptr;
         QTRY_VERIFY((author = findShown(m_view->contentItem(), QStringLiteral("authorName"), window)));

@@ -56,7 +56,8 @@ Popup {
     }
 
     contentItem: FocusScope {
-        implicitHeight: column.implicitHeight + Theme.spacing.lg
+        // The column starts 32 px up into the banner.
+        implicitHeight: banner.height + 1 - 32 + column.implicitHeight + Theme.spacing.lg
         focus: true
         Accessible.role: Accessible.Dialog
         Accessible.name: MemberPopout.label
@@ -74,12 +75,6 @@ Popup {
                 GradientStop { position: 0.0; color: banner.tint }
                 GradientStop { position: 0.55; color: Theme.popoutBannerMiddle }
                 GradientStop { position: 1.0; color: Theme.popoutBannerEnd }
-            }
-            // Square lower corners: the body continues below.
-            Rectangle {
-                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-                height: parent.radius
-                gradient: parent.gradient
             }
         }
 
@@ -230,7 +225,7 @@ Popup {
                 placeholder: I18n.tr.t("members.popout.notePlaceholder")
                 savingText: I18n.tr.t("members.popout.noteSaving")
                 onEdited: (text) => MemberPopout.noteText = text
-                onLeft: MemberPopout.saveNote()
+                onFocusLeft: MemberPopout.saveNote()
             }
         }
     }

@@ -20,7 +20,7 @@ ColumnLayout {
     property alias fieldName: note.objectName
 
     signal edited(string text)
-    signal left()
+    signal focusLeft()
 
     spacing: Theme.spacing.xs
 
@@ -59,7 +59,7 @@ ColumnLayout {
                     if (text !== field.text)
                         field.edited(text)
                 }
-                onActiveFocusChanged: if (!activeFocus) field.left()
+                onActiveFocusChanged: if (!activeFocus) field.focusLeft()
             }
         }
     }

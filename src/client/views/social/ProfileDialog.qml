@@ -192,7 +192,7 @@ Popup {
                     placeholder: I18n.tr.t("profile.section.notePlaceholder")
                     savingText: I18n.tr.t("profile.section.noteSaving")
                     onEdited: (text) => UserProfile.noteText = text
-                    onLeft: UserProfile.saveNote()
+                    onFocusLeft: UserProfile.saveNote()
                 }
             }
 
