@@ -27,6 +27,8 @@
 #include "client/social/invite_cards.h"
 #include "client/social/user_profile.h"
 #include "client/admin/server_invites.h"
+#include "client/admin/server_membership.h"
+#include "client/members/member_popout.h"
 #include "client/members/members_panel.h"
 #include "client/sidebar/channel_sidebar.h"
 #include "client/views/view_objects.h"
@@ -161,6 +163,8 @@ void ClientLayer::exposeToViews()
         {"InviteCards", &s.inviteCards()},
         {"FriendsPanel", &s.friendsPanel()},
         {"UserProfile", &s.userProfile()},
+        {"MemberPopout", &s.memberPopout()},
+        {"ServerMembership", &s.serverMembership()},
         {"ConversationCall", &s.conversationCall()},
         {"StartupUpdate", &s.startupUpdate()},
         {"AppUpdates", &s.updateSettings()},

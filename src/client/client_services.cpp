@@ -33,6 +33,8 @@
 #include "client/sidebar/channel_rules.h"
 #include "client/admin/server_invites.h"
 #include "client/api/service_addresses.h"
+#include "client/admin/server_membership.h"
+#include "client/members/member_popout.h"
 #include "client/members/members_panel.h"
 #include "client/sidebar/channel_sidebar.h"
 #include "client/state/apply_presence.h"
@@ -171,7 +173,11 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
                 hub->leaveServer(serverId);
         },
         reloadServer,
-        inviteToServer, setBlocked});
+        inviteToServer, setBlocked,
+        [page = QPointer<WorkspacePage>(m_page.get())](QString serverId) {
+            if (page)
+                page->selectServer(serverId);
+        }});
 
     m_membersPanel = std::make_unique<MembersPanel>(MembersPanelDependencies{
         rest, *m_workspace, *m_auth, setup.settings ? *setup.settings : *m_ownSettings, *m_friends, *m_hubStatus,
@@ -259,6 +265,13 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
             m_voice->setActiveScreenShareUserId(QString());
             m_navigation->setActiveWorkspace(QStringLiteral("friends"));
         }});
+    m_memberPopout = std::make_unique<MemberPopout>(MemberPopoutDependencies{
+        rest, *m_workspace, *m_auth, *m_hubStatus, *m_presencePreference, *m_toasts,
+        [profile = QPointer<UserProfile>(m_userProfile.get())](QString userId, QString serverId) {
+            if (profile)
+                profile->openProfile(userId, serverId);
+        }});
+    m_serverMembership = std::make_unique<ServerMembership>(ServerMembershipDependencies{rest, *m_workspace, *m_auth});
     const QPointer<VoiceService> voiceService(m_voiceService);
     m_conversationCall = std::make_unique<ConversationCall>(ConversationCallDependencies{
         *m_voice, *m_conversationCentre,

@@ -43,6 +43,8 @@ class ConversationInbox;
 class InviteCards;
 class FriendsPanel;
 class UserProfile;
+class MemberPopout;
+class ServerMembership;
 class ConversationCall;
 class ChannelSidebar;
 class MembersPanel;
@@ -126,6 +128,8 @@ public:
     FriendsPanel &friendsPanel() const { return *m_friendsPanel; }
     // The one user profile dialog.
     UserProfile &userProfile() const { return *m_userProfile; }
+    MemberPopout &memberPopout() const { return *m_memberPopout; }
+    ServerMembership &serverMembership() const { return *m_serverMembership; }
     ConversationCall &conversationCall() const { return *m_conversationCall; }
     // The start-up update check and its screen; the updates section of the settings.
     StartupUpdate &startupUpdate() const { return *m_startupUpdate; }
@@ -202,6 +206,8 @@ private:
     std::unique_ptr<InviteCards> m_inviteCards;
     std::unique_ptr<FriendsPanel> m_friendsPanel;
     std::unique_ptr<UserProfile> m_userProfile;
+    std::unique_ptr<MemberPopout> m_memberPopout;
+    std::unique_ptr<ServerMembership> m_serverMembership;
     std::unique_ptr<ConversationCall> m_conversationCall;
     std::unique_ptr<StartupUpdate> m_startupUpdate;
     std::unique_ptr<UpdateSettings> m_updateSettings;

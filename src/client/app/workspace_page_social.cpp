@@ -11,6 +11,7 @@
 #include "client/app/voice_actions.h"
 #include "client/i18n/api_error_message.h"
 #include "client/i18n/translate.h"
+#include "client/state/server_upsert.h"
 #include "client/state/contacts.h"
 #include "client/state/conversation_store.h"
 #include "client/state/friends_refresh.h"
@@ -238,14 +239,7 @@ QCoro::Task<bool> WorkspacePage::submitGroup(QStringList memberUserIds, QString 
 
 void WorkspacePage::putServer(const QJsonObject &server)
 {
-    const QString id = recordId(server);
-    const auto &servers = m_deps.workspace.servers();
-    const bool present = std::any_of(servers.cbegin(), servers.cend(),
-                                     [&](const QJsonObject &record) { return recordId(record) == id; });
-    if (present)
-        m_deps.workspace.updateServer(server);
-    else
-        m_deps.workspace.addServer(server);
+    mirvane::putServer(m_deps.workspace, server);
 }
 
 QCoro::Task<bool> WorkspacePage::acceptInvite(QString code)

@@ -3,6 +3,7 @@
 
 #include "client/api/json_read.h"
 #include "client/i18n/formatting.h"
+#include "client/i18n/language.h"
 #include "client/i18n/translate.h"
 #include "client/members/member_paging.h"
 #include "client/members/timeout_choice.h"
@@ -126,7 +127,10 @@ void MembersPanel::rebuildNow()
     }
 
     const QList<QJsonObject> roles = workspace.roles().value(m_serverId);
-    const QList<MemberListGroup> groups = groupMembersForList(m_directory, roles);
+    const int language = int(i18n::currentLanguage());
+    if (m_grouping.directory != m_directory || m_grouping.roles != roles || m_grouping.language != language)
+        m_grouping = {m_directory, roles, language, groupMembersForList(m_directory, roles)};
+    const QList<MemberListGroup> &groups = m_grouping.groups;
     const bool complete = !state.nextCursor && !state.loading;
     QVariantMap titles;
     for (const MemberListGroup &group : groups) {
@@ -150,7 +154,7 @@ void MembersPanel::rebuildNow()
                           : m_deps.presence.preference();
     for (const QJsonValue &id : m_deps.settings.localMutedUsersByServer().value(m_serverId).toArray())
         in.localMutedUserIds.insert(id.toString());
-    m_rows.setRecords(buildMemberRows(in));
+    m_rows.setRecords(m_rowCache.rows(in));
 
     const QString button = endButtonName(memberPaging::endButton(m_renderLimit, count, bool(state.nextCursor), state.loading));
     if (button != m_endButton) {
@@ -206,6 +210,7 @@ void MembersPanel::rendered(qreal contentHeight, qreal viewHeight)
 
 MemberMenuFlags MembersPanel::flagsFor(const QJsonObject &member, const QString &userId) const
 {
+    const bool author = m_menuSurface == u"author";
     MemberMenuSubject subject;
     subject.server = serverRecord();
     subject.selfUserId = selfUserId();
@@ -215,18 +220,47 @@ MemberMenuFlags MembersPanel::flagsFor(const QJsonObject &member, const QString 
     subject.roles = m_deps.workspace.roles().value(m_serverId);
     subject.targetIsBot = json::boolean(member, u"isBot");
     subject.inviteTargetCount = m_deps.inviteTargets ? int(m_deps.inviteTargets(userId).size()) : 0;
+    subject.authorMenu = author;
+    if (author && !m_menuOnMember)
+        subject.target = {};
     return memberMenuFlags(subject);
 }
 
 bool MembersPanel::openMenu(const QString &userId)
 {
     const QJsonObject member = memberOf(userId);
+    m_menuSurface = QStringLiteral("members");
+    m_menuOnMember = !member.isEmpty();
     const MemberMenuFlags flags = member.isEmpty() ? MemberMenuFlags{} : flagsFor(member, userId);
+    return showMenu(userId, member, flags, m_menuSurface, true);
+}
+
+bool MembersPanel::openAuthorMenu(const QString &userId, const QString &authorName)
+{
+    if (userId.isEmpty() || m_serverId.isEmpty()) {
+        closeMenu();
+        return false;
+    }
+    QJsonObject member = memberOf(userId);
+    const bool isMember = !member.isEmpty();
+    // An author who is no member is named by the message.
+    if (!isMember)
+        member = {{QStringLiteral("userId"), userId}, {QStringLiteral("displayName"), authorName}};
+    m_menuSurface = QStringLiteral("author");
+    m_menuOnMember = isMember;
+    return showMenu(userId, member, flagsFor(member, userId), m_menuSurface, isMember);
+}
+
+bool MembersPanel::showMenu(const QString &userId, const QJsonObject &member, const MemberMenuFlags &flags,
+                            const QString &surface, bool isMember)
+{
     if (!flags.any()) {
         closeMenu();
         return false;
     }
     m_menuUserId = userId;
+    m_menuSurface = surface;
+    m_menuOnMember = isMember;
     m_menuMember = member;
     m_menuFlags = flags;
     emit menuChanged();
@@ -235,9 +269,14 @@ bool MembersPanel::openMenu(const QString &userId)
 
 void MembersPanel::closeMenu()
 {
-    if (m_menuUserId.isEmpty())
+    if (m_menuUserId.isEmpty()) {
+        m_menuSurface.clear();
+        m_menuOnMember = false;
         return;
+    }
     m_menuUserId.clear();
+    m_menuSurface.clear();
+    m_menuOnMember = false;
     m_menuMember = {};
     m_menuFlags = {};
     emit menuChanged();
@@ -247,7 +286,8 @@ void MembersPanel::closeMenu()
 // dialog that is not busy.
 void MembersPanel::followOpenMenuAndDialog()
 {
-    if (!m_menuUserId.isEmpty()) {
+    // An author menu on someone who never was a member has no record to follow.
+    if (!m_menuUserId.isEmpty() && m_menuOnMember) {
         const QJsonObject member = memberOf(m_menuUserId);
         if (member.isEmpty()) {
             closeMenu();
@@ -316,6 +356,11 @@ double MembersPanel::menuVolume() const { return m_deps.settings.memberVolume(m_
 QPointF MembersPanel::menuPosition(QPointF pointer, QSizeF window) const
 {
     return clampMenuPosition(pointer, window, QSizeF(menuWidth, menuHeight), menuMargin);
+}
+
+QPointF MembersPanel::menuPositionFor(QPointF pointer, QSizeF window, QSizeF menu) const
+{
+    return clampMenuPosition(pointer, window, menu, menuMargin);
 }
 
 bool MembersPanel::submenuLeft(qreal menuX, qreal windowWidth) const

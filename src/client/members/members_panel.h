@@ -60,6 +60,8 @@ class MembersPanel : public QObject {
 
     // The open context menu: its member (empty: closed), record, flags and progress marks.
     Q_PROPERTY(QString menuUserId READ menuUserId NOTIFY menuChanged)
+    // Which surface opened it: "members" (a member row) or "author" (a message's author).
+    Q_PROPERTY(QString menuSurface READ menuSurface NOTIFY menuChanged)
     Q_PROPERTY(QVariantMap menuMember READ menuMemberForQml NOTIFY menuChanged)
     Q_PROPERTY(QVariantMap menuFlags READ menuFlags NOTIFY menuChanged)
     Q_PROPERTY(QVariantList menuRoles READ menuRoles NOTIFY menuChanged)
@@ -94,6 +96,7 @@ public:
     QString endButton() const;
 
     QString menuUserId() const { return m_menuUserId; }
+    QString menuSurface() const { return m_menuSurface; }
     QJsonObject menuMember() const { return m_menuMember; }
     QVariantMap menuMemberForQml() const { return m_menuMember.toVariantMap(); }
     QVariantMap menuFlags() const { return m_menuFlags.toMap(); }
@@ -127,6 +130,9 @@ public:
 
     // The context menu; false (and nothing opens) when no item is allowed.
     Q_INVOKABLE bool openMenu(const QString &userId);
+    // The message author menu: the same items for a message's author, who need not be a
+    // member (then only messaging, blocking, inviting and local audio remain).
+    Q_INVOKABLE bool openAuthorMenu(const QString &userId, const QString &authorName);
     Q_INVOKABLE void closeMenu();
     Q_INVOKABLE void toggleRole(const QString &roleId);
     Q_INVOKABLE void toggleServerMute();
@@ -139,6 +145,8 @@ public:
     // Placement at the pointer inside the window, and which side submenus open on.
     Q_INVOKABLE QPointF menuPosition(QPointF pointer, QSizeF window) const;
     Q_INVOKABLE bool submenuLeft(qreal menuX, qreal windowWidth) const;
+    // The author menu's placement uses its measured size.
+    Q_INVOKABLE QPointF menuPositionFor(QPointF pointer, QSizeF window, QSizeF menu) const;
 
     // Dialogs ("kick", "timeout", "ban"); opening one closes the menu.
     Q_INVOKABLE void openDialog(const QString &kind);
@@ -166,6 +174,8 @@ private:
     QJsonObject serverRecord() const;
     QJsonObject memberOf(const QString &userId) const;
     MemberMenuFlags flagsFor(const QJsonObject &member, const QString &userId) const;
+    bool showMenu(const QString &userId, const QJsonObject &member, const MemberMenuFlags &flags, const QString &surface,
+                  bool isMember);
     void followOpenMenuAndDialog();
     void setRenderLimit(int limit);
     void setDialog(const QString &kind, const QJsonObject &member);
@@ -184,6 +194,14 @@ private:
 
     MembersPanelDependencies m_deps;
     MemberRowsModel m_rows;
+    MemberRowCache m_rowCache;
+    // The grouping of the last directory and roles: paging alone does not sort again.
+    struct Grouping {
+        QList<QJsonObject> directory;
+        QList<QJsonObject> roles;
+        int language = -1;
+        QList<MemberListGroup> groups;
+    } m_grouping;
     QVariantMap m_groupTitles;
     QList<QJsonObject> m_directory;
     QString m_serverId;
@@ -192,6 +210,8 @@ private:
     bool m_rebuildScheduled = false;
 
     QString m_menuUserId;
+    QString m_menuSurface;
+    bool m_menuOnMember = false;
     QJsonObject m_menuMember;
     MemberMenuFlags m_menuFlags;
     QString m_savingRoleId;

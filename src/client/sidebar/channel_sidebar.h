@@ -46,6 +46,8 @@ struct ChannelSidebarDependencies {
     // The page's own actions, each reporting its failure itself; true on success.
     std::function<QCoro::Task<bool>(QString serverId, QString userId)> inviteToServer;
     std::function<QCoro::Task<bool>(QString userId, bool blocked)> setBlocked;
+    // Opens a server (after the rail left the one shown).
+    std::function<void(QString serverId)> openServer = {};
 };
 
 // The open server's channel sidebar: the tree rows the view draws (ordered here, never in
@@ -112,6 +114,11 @@ public:
     Q_INVOKABLE void deleteChannel(const QString &channelId);
     Q_INVOKABLE void deleteCategory(const QString &categoryId);
     Q_INVOKABLE void leaveOrDeleteServer();
+    // The same for a server chosen on the rail: voice ends only when it is in that server
+    // and that server is open; when the shown server goes, the first remaining one opens.
+    Q_INVOKABLE void leaveOrDeleteRailServer(const QString &serverId);
+    Q_INVOKABLE bool ownsServer(const QString &serverId) const;
+    Q_INVOKABLE QString serverName(const QString &serverId) const;
     // The stored record of a channel or category of the open server (kind "channel" or
     // "category"), or an empty object.
     Q_INVOKABLE QJsonObject itemRecord(const QString &kind, const QString &itemId) const;
@@ -172,7 +179,7 @@ private:
     QCoro::Task<void> runCreate(QString action, QString failedKey, bool named, LayoutItem::Kind kind, LayoutSlot slot,
                                 std::function<QCoro::Task<ApiReply>(QString serverId)> request);
     QCoro::Task<void> runChange(QString action, QString fallbackKey, std::function<QCoro::Task<ApiOutcome>()> request);
-    QCoro::Task<void> runLeaveOrDelete();
+    QCoro::Task<void> runLeaveOrDelete(QString id, bool fromRail);
     QCoro::Task<void> runPeopleAction(QString action, std::function<QCoro::Task<bool>()> request);
 
     ChannelSidebarDependencies m_deps;

@@ -7,6 +7,7 @@
 #include "client/api/server_api.h"
 #include "client/app/voice_actions.h"
 #include "client/i18n/translate.h"
+#include "client/state/permission_rules.h"
 #include "client/state/social_navigation_store.h"
 #include "client/state/toast_store.h"
 #include "client/state/voice_store.h"
@@ -156,13 +157,30 @@ QCoro::Task<void> ChannelSidebar::runChange(QString action, QString fallbackKey,
     co_await m_deps.reloadStructure(id);
 }
 
-void ChannelSidebar::leaveOrDeleteServer() { runLeaveOrDelete(); }
+void ChannelSidebar::leaveOrDeleteServer() { runLeaveOrDelete(serverId(), false); }
 
-QCoro::Task<void> ChannelSidebar::runLeaveOrDelete()
+void ChannelSidebar::leaveOrDeleteRailServer(const QString &serverId) { runLeaveOrDelete(serverId, true); }
+
+bool ChannelSidebar::ownsServer(const QString &serverId) const
 {
-    const bool deleting = isOwner();
+    for (const QJsonObject &server : m_deps.workspace.servers())
+        if (recordId(server) == serverId)
+            return isServerOwner(server, selfUserId());
+    return false;
+}
+
+QString ChannelSidebar::serverName(const QString &serverId) const
+{
+    for (const QJsonObject &server : m_deps.workspace.servers())
+        if (recordId(server) == serverId)
+            return json::text(server, u"name");
+    return {};
+}
+
+QCoro::Task<void> ChannelSidebar::runLeaveOrDelete(QString id, bool fromRail)
+{
+    const bool deleting = ownsServer(id);
     const QString action = deleting ? QStringLiteral("deleteServer") : QStringLiteral("leaveServer");
-    const QString id = serverId();
     if (m_busy || id.isEmpty()) {
         emit actionFinished(action, false);
         co_return;
@@ -175,7 +193,8 @@ QCoro::Task<void> ChannelSidebar::runLeaveOrDelete()
     if (m_deps.voice.activeScope() == u"channel")
         for (const QJsonObject &channel : m_deps.workspace.channels().value(id))
             inThisServer = inThisServer || recordId(channel) == m_deps.voice.activeChannelId();
-    if (inThisServer)
+    const bool shown = m_deps.navigation.activeWorkspace() == u"server" && m_deps.workspace.activeServerId() == id;
+    if (inThisServer && (!fromRail || shown))
         co_await m_deps.voiceActions.leaveVoiceChannel();
     if (!self || !session.isCurrent())
         co_return;
@@ -195,8 +214,12 @@ QCoro::Task<void> ChannelSidebar::runLeaveOrDelete()
         co_return;
     }
     m_deps.leaveHubGroup(id);
+    const bool wasShown = m_deps.navigation.activeWorkspace() == u"server" && m_deps.workspace.activeServerId() == id;
     m_deps.workspace.removeServer(id);
-    m_deps.navigation.setActiveWorkspace(QStringLiteral("friends"));
+    if (!fromRail)
+        m_deps.navigation.setActiveWorkspace(QStringLiteral("friends"));
+    else if (wasShown && !m_deps.workspace.servers().isEmpty() && m_deps.openServer)
+        m_deps.openServer(recordId(m_deps.workspace.servers().first()));
     m_deps.toasts.success(i18n::translate(deleting ? QStringLiteral("serverManage.success.delete")
                                                    : QStringLiteral("serverManage.success.leave")));
     emit actionFinished(action, true);

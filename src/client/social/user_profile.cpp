@@ -38,8 +38,10 @@ bool showsNickname(const QString &nickname, const QString &displayName)
 } // namespace profile
 
 UserProfile::UserProfile(UserProfileDependencies dependencies, QObject *parent)
-    : QObject(parent), m_deps(std::move(dependencies))
+    : QObject(parent), m_deps(std::move(dependencies)),
+      m_note(m_deps.rest, m_deps.toasts, QStringLiteral("profile.toast.noteSaveFailed"))
 {
+    connect(&m_note, &PrivateNote::changed, this, &UserProfile::noteChanged);
     connect(&m_deps.hubStatus, &HubStatusStore::statusChanged, this, &UserProfile::changed);
     connect(&m_deps.presence, &PresencePreferenceStore::preferenceChanged, this, &UserProfile::changed);
     connect(&m_deps.workspace, &WorkspaceStore::membersChanged, this, &UserProfile::changed);
@@ -52,14 +54,11 @@ void UserProfile::openProfile(const QString &userId, const QString &serverId)
     m_request = Request{++m_requests, userId, serverId};
     m_summary = {};
     m_loading = true;
-    m_noteText.clear();
-    m_savedNote.clear();
-    m_noteLoading = true;
     m_messageOpening = false;
     m_tab = QStringLiteral("info");
+    m_note.begin(userId);
     emit openChanged();
     emit changed();
-    emit noteChanged();
     emit tabChanged();
     load(m_requests);
 }
@@ -75,31 +74,18 @@ QCoro::Task<void> UserProfile::load(quint64 number)
     if (!self || !isCurrent(number))
         co_return;
     m_loading = false;
-    m_noteLoading = false;
     if (!summary.ok() || !summary.body.isObject()) {
         m_deps.toasts.error(i18n::translate(QStringLiteral("profile.toast.loadFailed")));
         m_request.reset();
+        m_note.loaded(std::nullopt);
+        m_note.clear();
         emit openChanged();
         emit changed();
-        emit noteChanged();
         co_return;
     }
     m_summary = summary.body.toObject();
-    if (note.ok()) {
-        m_noteText = json::text(note.body.toObject(), u"content");
-        m_savedNote = m_noteText;
-    }
+    m_note.loaded(note.ok() ? std::optional<QString>(json::text(note.body.toObject(), u"content")) : std::nullopt);
     emit changed();
-    emit noteChanged();
-}
-
-void UserProfile::setNoteText(const QString &text)
-{
-    const QString limited = text.left(noteLimit);
-    if (limited == m_noteText)
-        return;
-    m_noteText = limited;
-    emit noteChanged();
 }
 
 void UserProfile::setTab(const QString &tab)
@@ -109,43 +95,6 @@ void UserProfile::setTab(const QString &tab)
         return;
     m_tab = value;
     emit tabChanged();
-}
-
-QCoro::Task<bool> UserProfile::saveNoteNow()
-{
-    QPointer<UserProfile> self(this);
-    if (m_noteSaving) {
-        co_await qCoro(this, &UserProfile::noteSaveFinished);
-        co_return true;
-    }
-    if (!m_request || m_noteText == m_savedNote)
-        co_return true;
-    const quint64 number = m_request->number;
-    const QString userId = m_request->userId;
-    const QString content = profile::noteToSave(m_noteText);
-    m_noteSaving = true;
-    emit noteChanged();
-    const ApiReply reply = co_await userApi::saveNote(m_deps.rest, userId, content);
-    if (!self)
-        co_return false;
-    m_noteSaving = false;
-    const bool ok = reply.ok();
-    if (isCurrent(number)) {
-        if (ok) {
-            m_savedNote = json::text(reply.body.toObject(), u"content");
-            m_noteText = m_savedNote;
-        } else {
-            m_noteText = m_savedNote;
-        }
-    }
-    if (!ok) {
-        const ApiError error = reply.error.value_or(ApiError::fromReply(200, {}));
-        if (!error.sessionEnded && !error.cancelled)
-            m_deps.toasts.error(i18n::translate(QStringLiteral("profile.toast.noteSaveFailed")));
-    }
-    emit noteChanged();
-    emit noteSaveFinished();
-    co_return ok;
 }
 
 QCoro::Task<void> UserProfile::closeAfterSaving()
@@ -159,6 +108,7 @@ QCoro::Task<void> UserProfile::closeAfterSaving()
         co_return;
     m_request.reset();
     m_summary = {};
+    m_note.clear();
     emit openChanged();
     emit changed();
 }
@@ -302,7 +252,7 @@ QVariantList UserProfile::roles() const
     QVariantList list;
     for (const QJsonObject &role : sortRolesByHierarchy(held))
         list.append(QVariantMap{{QStringLiteral("name"), json::text(role, u"name")},
-                                {QStringLiteral("color"), json::text(role, u"color")}});
+                                {QStringLiteral("color"), json::text(role, u"colorHex")}});
     return list;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "client/social/private_note.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -36,8 +38,6 @@ struct UserProfileDependencies {
 
 namespace profile {
 
-// The text a note is saved as: trimmed (so blanks save empty).
-inline QString noteToSave(const QString &text) { return text.trimmed(); }
 // Whether the member's nickname earns the "nickname in this server" chip: trimmed, not
 // empty and not the display name apart from case and accents.
 bool showsNickname(const QString &nickname, const QString &displayName);
@@ -73,7 +73,7 @@ class UserProfile : public QObject {
     // "info", "servers" or "friends"; "info" at every opening.
     Q_PROPERTY(QString tab READ tab WRITE setTab NOTIFY tabChanged)
 public:
-    static constexpr int noteLimit = 512;
+    static constexpr int noteLimit = PrivateNote::limit;
 
     explicit UserProfile(UserProfileDependencies dependencies, QObject *parent = nullptr);
 
@@ -94,10 +94,10 @@ public:
     QVariantList mutualFriends() const;
     bool showsMessageButton() const { return !m_loading && !m_summary.isEmpty() && !isSelf() && !isBot(); }
     bool messageOpening() const { return m_messageOpening; }
-    QString noteText() const { return m_noteText; }
-    void setNoteText(const QString &text);
-    bool noteLoading() const { return m_noteLoading; }
-    bool noteSaving() const { return m_noteSaving; }
+    QString noteText() const { return m_note.text(); }
+    void setNoteText(const QString &text) { m_note.setText(text); }
+    bool noteLoading() const { return m_note.loading(); }
+    bool noteSaving() const { return m_note.saving(); }
     QString tab() const { return m_tab; }
     void setTab(const QString &tab);
 
@@ -110,7 +110,7 @@ public:
     Q_INVOKABLE void sendMessage() { openDirectMessage(); }
 
     QCoro::Task<void> load(quint64 request);
-    QCoro::Task<bool> saveNoteNow();
+    QCoro::Task<bool> saveNoteNow() { return m_note.save(); }
     QCoro::Task<void> closeAfterSaving();
     QCoro::Task<bool> openDirectMessage();
 
@@ -119,8 +119,6 @@ signals:
     void changed();
     void noteChanged();
     void tabChanged();
-    // The running note save ended (saves wait for it instead of starting another).
-    void noteSaveFinished();
 
 private:
     struct Request {
@@ -136,10 +134,7 @@ private:
     quint64 m_requests = 0;
     QJsonObject m_summary;
     bool m_loading = false;
-    QString m_noteText;
-    QString m_savedNote;
-    bool m_noteLoading = false;
-    bool m_noteSaving = false;
+    PrivateNote m_note;
     bool m_messageOpening = false;
     QString m_tab = QStringLiteral("info");
 };

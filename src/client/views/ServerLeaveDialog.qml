@@ -2,12 +2,15 @@ import QtQuick
 import Mirvane.Views
 
 // Leaving the server, or for its owner deleting it. Deleting asks for the server's name,
-// typed exactly (trimmed, case included); Enter submits, Escape closes.
+// typed exactly (trimmed, case included); Enter submits, Escape closes. The open server's,
+// or the one chosen on the rail (railServerId).
 MvDialog {
     id: dialog
 
-    readonly property bool deleting: ChannelSidebar.isOwner
-    readonly property string serverName: ChannelSidebar.server ? (ChannelSidebar.server.name || "") : ""
+    property string railServerId
+    readonly property bool deleting: railServerId !== "" ? ChannelSidebar.ownsServer(railServerId) : ChannelSidebar.isOwner
+    readonly property string serverName: railServerId !== "" ? ChannelSidebar.serverName(railServerId)
+                                         : ChannelSidebar.server ? (ChannelSidebar.server.name || "") : ""
     readonly property bool confirmed: !deleting || confirmField.text.trim() === serverName
     readonly property string action: deleting ? "deleteServer" : "leaveServer"
 
@@ -24,7 +27,11 @@ MvDialog {
             confirm.forceActiveFocus()
     }
     function submit() {
-        if (confirmed && !ChannelSidebar.busy)
+        if (!confirmed || ChannelSidebar.busy)
+            return
+        if (railServerId !== "")
+            ChannelSidebar.leaveOrDeleteRailServer(railServerId)
+        else
             ChannelSidebar.leaveOrDeleteServer()
     }
 

@@ -1,15 +1,32 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Mirvane.Views
 
 // The bottom rail: the notification launcher, the home button with its unread badge, one
-// button per server (its icon, else the upper-cased first letters of its first two words),
-// the add-server button, and the user panel area on the right.
+// button per server (its icon, else the upper-cased first letters of its first two words;
+// right-click or the Menu key for its menu), the add-server button with the create or join
+// dialog, and the user panel area on the right.
 Rectangle {
     id: rail
 
     readonly property bool serverWorkspace: SocialNavigation.activeWorkspace === "server"
+    readonly property size windowSize: Qt.size(Window.width, Window.height)
     signal addServerRequested()
+    // The server was opened; its settings dialog answers this.
+    signal serverSettingsRequested(string serverId)
+
+    onAddServerRequested: createDialog.openDialog("create")
+    onWindowSizeChanged: railMenu.close()
+    Connections {
+        target: rail.Window.window
+        function onActiveChanged() {
+            if (rail.Window.window && !rail.Window.window.active)
+                railMenu.close()
+        }
+    }
+
+    function openRailMenu(serverId, pointer) { railMenu.openFor(serverId, pointer, rail.windowSize) }
 
     implicitHeight: Theme.railHeight
     color: Theme.titleBar
@@ -110,6 +127,17 @@ Rectangle {
             label: record.name || ""
             active: SocialNavigation.activeWorkspace === "server" && Workspace.activeServerId === recordId
             onClicked: WorkspacePage.selectServer(recordId)
+            Keys.onPressed: (event) => {
+                if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
+                    rail.openRailMenu(recordId, serverButton.mapToItem(null, serverButton.width / 2, 0))
+                    event.accepted = true
+                }
+            }
+            TapHandler {
+                acceptedButtons: Qt.RightButton
+                onTapped: (point) => rail.openRailMenu(serverButton.recordId,
+                                                       serverButton.mapToItem(null, point.position.x, point.position.y))
+            }
             // Keeps the focused button in view when tabbing along a long rail.
             onActiveFocusChanged: if (activeFocus) ListView.view.positionViewAtIndex(index, ListView.Contain)
             contentItem: Item {
@@ -146,6 +174,26 @@ Rectangle {
             MvIcon { anchors.centerIn: parent; name: "plus"; size: 20; color: Theme.success }
         }
         onClicked: rail.addServerRequested()
+    }
+
+    ServerRailMenu {
+        id: railMenu
+        parent: T.Overlay.overlay
+        onSettingsRequested: (serverId) => {
+            WorkspacePage.selectServer(serverId)
+            rail.serverSettingsRequested(serverId)
+        }
+        onLeaveRequested: (serverId) => {
+            leaveDialog.railServerId = serverId
+            leaveDialog.openDialog()
+        }
+    }
+    ServerLeaveDialog {
+        id: leaveDialog
+        objectName: "railLeaveDialog"
+    }
+    CreateServerDialog {
+        id: createDialog
     }
 
     UserPanel {

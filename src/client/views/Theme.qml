@@ -50,6 +50,9 @@ QtObject {
     readonly property color profileBannerMiddle: "#1b1d3b"
     readonly property color profileBannerEnd: "#12141d"
     readonly property color roleFallback: "#64748b"
+    // The member popout's banner gradient after its role colour.
+    readonly property color popoutBannerMiddle: "#111827"
+    readonly property color popoutBannerEnd: "#090c14"
 
     readonly property string fontFamily: Product.fontFamily
 

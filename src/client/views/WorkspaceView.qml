@@ -108,6 +108,8 @@ Item {
         objectName: "notificationCentre"
     }
 
+    MemberPopoutView {}
+
     ProfileDialog {
         objectName: "profileDialog"
     }

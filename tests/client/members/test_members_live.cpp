@@ -7,6 +7,7 @@
 #include "client/app/hub_events.h"
 #include "client/app/voice_actions.h"
 #include "client/i18n/language.h"
+#include "client/members/member_popout.h"
 #include "client/members/members_panel.h"
 #include "client/realtime/hub_service.h"
 #include "client/state/auth_store.h"
@@ -67,6 +68,7 @@ struct Client {
         },
         [](QString) {}, [](QString, QString) -> QCoro::Task<bool> { co_return true; },
         [](QString, bool) -> QCoro::Task<bool> { co_return true; }, [](QString) { return QVariantList{}; }}};
+    MemberPopout popout{MemberPopoutDependencies{rest, workspace, auth, hubStatus, presence, toasts, {}}};
 
     Client(test::LiveService &live, const QString &username)
         : session(live.apiBase()), rest(session.session, live.apiBase())
@@ -193,6 +195,34 @@ private slots:
             actions << json::text(entry, u"actionType");
         for (const char *action : {"timeout", "mute", "kick", "ban"})
             QVERIFY2(actions.contains(QLatin1String(action)), action);
+    }
+
+    // The popout's private note: saved (trimmed) when the popout closes, there again for
+    // the next client of the same user.
+    void popoutNotePersists()
+    {
+        Client mira(m_live, "mira");
+        const QString hq = mira.hq();
+        mira.open(hq);
+        QString target;
+        for (const QJsonObject &member : mira.workspace.members().value(hq))
+            if (json::text(member, u"userId") != mira.me())
+                target = json::text(member, u"userId");
+        QVERIFY(!target.isEmpty());
+        mira.popout.openPopout(hq, target, QRectF(10, 10, 200, 40), QStringLiteral("member-list"));
+        QVERIFY(mira.popout.isOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(!mira.popout.noteLoading(), 10000);
+        const QString note = QStringLiteral("Met at the launch, ") + QString::number(QDateTime::currentMSecsSinceEpoch());
+        mira.popout.setNoteText(QStringLiteral("  ") + note + QStringLiteral("  "));
+        mira.popout.closePopout();
+        QTRY_VERIFY_WITH_TIMEOUT(!mira.popout.isOpen(), 10000);
+        QVERIFY(mira.toasts.toasts().isEmpty());
+
+        Client again(m_live, "mira");
+        again.open(hq);
+        again.popout.openPopout(hq, target, QRectF(), QStringLiteral("message-author"));
+        QTRY_VERIFY_WITH_TIMEOUT(!again.popout.noteLoading(), 10000);
+        QCOMPARE(again.popout.noteText(), note);
     }
 
     void aHoistedRoleRegroupsTheList()

@@ -198,6 +198,42 @@ private slots:
         QVERIFY(!flags.value("kick").toBool());
     }
 
+    // The message author menu: the same rules for a member author; an author who is no
+    // member still gets message, block and local audio, but no moderation; none for oneself.
+    // A member author removed by the hub closes it; a non-member's stays open.
+    void authorMenuFollowsTheRules()
+    {
+        World w({"KickMembers", "BanMembers"});
+        w.setMembers({member("me", "online", {"mod"}), member("other"), member("ghost")});
+        QVERIFY(!w.panel.openAuthorMenu("me", "Me"));
+        QVERIFY(w.panel.menuUserId().isEmpty());
+
+        QVERIFY(w.panel.openAuthorMenu("other", "Other"));
+        QCOMPARE(w.panel.menuSurface(), QString("author"));
+        QVariantMap flags = w.panel.menuFlags();
+        QVERIFY(flags.value("kick").toBool() && flags.value("ban").toBool() && flags.value("message").toBool());
+        QVERIFY(!flags.value("mute").toBool());
+
+        QVERIFY(w.panel.openAuthorMenu("stranger", "Gone User"));
+        flags = w.panel.menuFlags();
+        QVERIFY(flags.value("message").toBool() && flags.value("block").toBool() && flags.value("localAudio").toBool());
+        QVERIFY(!flags.value("kick").toBool() && !flags.value("ban").toBool() && !flags.value("manageRoles").toBool());
+        QCOMPARE(w.panel.menuMember().value("displayName").toString(), QString("Gone User"));
+        w.setMembers({member("me", "online", {"mod"}), member("other")});
+        QCOMPARE(w.panel.menuUserId(), QString("stranger"));
+
+        QVERIFY(w.panel.openAuthorMenu("other", "Other"));
+        w.setMembers({member("me", "online", {"mod"})});
+        QVERIFY(w.panel.menuUserId().isEmpty());
+        QVERIFY(w.panel.menuSurface().isEmpty());
+
+        // The members panel's own menu replaces the author's.
+        w.setMembers({member("me", "online", {"mod"}), member("other")});
+        QVERIFY(w.panel.openAuthorMenu("other", "Other"));
+        QVERIFY(w.panel.openMenu("other"));
+        QCOMPARE(w.panel.menuSurface(), QString("members"));
+    }
+
     void failedRoleToggleRollsBack()
     {
         World w({"ManageRoles"});

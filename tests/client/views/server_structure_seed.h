@@ -14,12 +14,26 @@
 
 namespace mirvane::test {
 
+// The people and the role the chat's messages mention: the server's members carry the same
+// ids, so mentions resolve to names (mention ids are 36-character UUIDs).
+namespace demoIds {
+inline const QString deniz = QStringLiteral("d1e2f3a4-0000-4000-8000-000000000001");
+inline const QString selin = QStringLiteral("5e11a000-0000-4000-8000-000000000002");
+inline const QString designRole = QStringLiteral("a0000000-0000-4000-8000-00000000d351");
+} // namespace demoIds
+
 inline void seedDemoServerStructure(WorkspaceStore &workspace, VoiceStore &voice, UnreadStore &unread,
                                 NotificationStore &notifications, bool owner, const QStringList &permissions)
 {
-    const auto parse = [](const char *text) { return QJsonDocument::fromJson(text); };
+    const auto parse = [](const char *text) {
+        QString json = QString::fromUtf8(text);
+        json.replace(QStringLiteral("\"u-deniz\""), u'"' + demoIds::deniz + u'"');
+        json.replace(QStringLiteral("\"u-selin\""), u'"' + demoIds::selin + u'"');
+        json.replace(QStringLiteral("\"r-design\""), u'"' + demoIds::designRole + u'"');
+        return QJsonDocument::fromJson(json.toUtf8());
+    };
     QJsonObject server = workspace.servers().first();
-    server.insert(QStringLiteral("ownerId"), owner ? QStringLiteral("u-mira") : QStringLiteral("u-deniz"));
+    server.insert(QStringLiteral("ownerId"), owner ? QStringLiteral("u-mira") : demoIds::deniz);
     server.insert(QStringLiteral("currentUserPermissions"), QJsonArray::fromStringList(permissions));
     workspace.updateServer(server);
     const QString id = QStringLiteral("s-1");
@@ -38,11 +52,12 @@ inline void seedDemoServerStructure(WorkspaceStore &workspace, VoiceStore &voice
     workspace.setRoles(id, json::objects(parse(R"json([
         {"id": "r-everyone", "name": "@everyone", "position": 0, "isSystemDefault": true, "permissions": []},
         {"id": "r-maint", "name": "Maintainers", "position": 2, "colorHex": "#1ABC9C", "displaySeparately": true,
-         "permissions": []}])json").array()));
+         "permissions": []},
+        {"id": "r-design", "name": "Design", "position": 1, "colorHex": "#e0803a", "permissions": []}])json").array()));
     const QJsonArray members = parse(R"json([
         {"userId": "u-mira", "displayName": "Mira", "username": "mira", "status": "online", "roleIds": []},
         {"userId": "u-deniz", "displayName": "Deniz Aksoy", "username": "deniz", "status": "online",
-         "roleIds": ["r-maint"]},
+         "roleIds": ["r-maint", "r-design"], "joinedAt": "2025-11-03T09:30:00Z"},
         {"userId": "u-arda", "displayName": "Arda", "nickname": "Arda (QA)", "username": "arda", "status": "idle",
          "roleIds": []},
         {"userId": "u-bot", "displayName": "Release bot", "username": "releasebot", "status": "online",

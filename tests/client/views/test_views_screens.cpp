@@ -82,6 +82,21 @@ private:
         return nullptr;
     }
 
+    // A shown item of that name, inside the window (lists keep hidden, pooled delegates).
+    static QQuickItem *findShown(QQuickItem *item, const QString &name, const QRectF &window)
+    {
+        if (!item->isVisible())
+            return nullptr;
+        if (item->objectName() == name
+            && window.contains(item->mapToScene(QPointF(item->width() / 2, item->height() / 2))))
+            return item;
+        const auto children = item->childItems();
+        for (QQuickItem *child : children)
+            if (QQuickItem *found = findShown(child, name, window))
+                return found;
+        return nullptr;
+    }
+
     void shoot(const QString &state)
     {
         QTest::qWait(450); // transitions and image decoding settle
@@ -123,10 +138,55 @@ private:
         QTRY_VERIFY(sidebarPopup(QStringLiteral("channelItemMenu"))->property("opened").toBool());
         shoot(QStringLiteral("server-item-menu"));
         closeSidebarMenus();
-        QTest::mouseClick(m_view, Qt::RightButton, Qt::NoModifier, centreOf(QStringLiteral("occupantLine_u-deniz")));
+        QTest::mouseClick(m_view, Qt::RightButton, Qt::NoModifier, centreOf(QStringLiteral("occupantLine_") + mirvane::test::demoIds::deniz));
         QTRY_VERIFY(sidebarPopup(QStringLiteral("occupantMenu"))->property("opened").toBool());
         shoot(QStringLiteral("server-occupant-menu"));
         closeSidebarMenus();
+    }
+
+    // The member popout from a member row, the author menu from a message in the chat, the
+    // rail's menu on a server, and the create and join dialog.
+    void shootPopoutAndServerMenus()
+    {
+        const QString deniz = mirvane::test::demoIds::deniz;
+        m_fixture.rest.answers.insert(QStringLiteral("GET /users/") + deniz + QStringLiteral("/note"),
+                                      QJsonObject{{QStringLiteral("content"), QStringLiteral("Runs the release train; ask about the changelog.")}});
+        QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, centreOf(QStringLiteral("memberRow_") + deniz));
+        QTRY_VERIFY(m_fixture.memberPopout.isOpen());
+        QTRY_VERIFY(!m_fixture.memberPopout.noteLoading());
+        shoot(QStringLiteral("members-popout"));
+        m_fixture.memberPopout.closePopout();
+        QTRY_VERIFY(!m_fixture.memberPopout.isOpen());
+
+        m_fixture.seedChannel();
+        const QRectF window(QPointF(0, 0), QSizeF(m_view->size()));
+        QQuickItem *author = nullptr;
+        QTRY_VERIFY((author = findShown(m_view->contentItem(), QStringLiteral("authorName"), window)));
+        QTest::mouseClick(m_view, Qt::RightButton, Qt::NoModifier,
+                          author->mapToScene(QPointF(author->width() / 2, author->height() / 2)).toPoint());
+        QTRY_COMPARE(m_fixture.membersPanel.menuSurface(), QStringLiteral("author"));
+        shoot(QStringLiteral("chat-author-menu"));
+        m_fixture.membersPanel.closeMenu();
+        QTest::qWait(200);
+
+        QObject *rail = find(QStringLiteral("serverRail"));
+        QTest::mouseClick(m_view, Qt::RightButton, Qt::NoModifier, centreOf(QStringLiteral("serverButton_s-1")));
+        QObject *railMenu = rail->findChild<QObject *>(QStringLiteral("serverRailMenu"));
+        QVERIFY(railMenu);
+        QTRY_VERIFY(railMenu->property("opened").toBool());
+        shoot(QStringLiteral("rail-menu"));
+        QMetaObject::invokeMethod(railMenu, "close");
+        QTRY_VERIFY(!railMenu->property("visible").toBool());
+
+        QObject *create = rail->findChild<QObject *>(QStringLiteral("createServerDialog"));
+        QVERIFY(create);
+        for (const QString tab : {QStringLiteral("create"), QStringLiteral("join")}) {
+            QMetaObject::invokeMethod(create, "openDialog", Q_ARG(QVariant, tab));
+            QTRY_VERIFY(create->property("opened").toBool());
+            shoot(QStringLiteral("server-") + tab + QStringLiteral("-dialog"));
+            QMetaObject::invokeMethod(create, "close");
+            QTRY_VERIFY(!create->property("visible").toBool());
+        }
     }
 
     // Each management dialog as its menu opens it.
@@ -175,8 +235,8 @@ private:
     {
         QObject *panel = find(QStringLiteral("membersPanel"));
         QVERIFY(panel);
-        QTRY_VERIFY(find(QStringLiteral("memberRow_u-deniz")));
-        QTest::mouseClick(m_view, Qt::RightButton, Qt::NoModifier, centreOf(QStringLiteral("memberRow_u-deniz")));
+        QTRY_VERIFY(find(QStringLiteral("memberRow_") + mirvane::test::demoIds::deniz));
+        QTest::mouseClick(m_view, Qt::RightButton, Qt::NoModifier, centreOf(QStringLiteral("memberRow_") + mirvane::test::demoIds::deniz));
         QObject *menu = panel->findChild<QObject *>(QStringLiteral("memberMenu"));
         QTRY_VERIFY(menu->property("opened").toBool());
         shoot(QStringLiteral("members-menu"));
@@ -188,7 +248,7 @@ private:
         QTRY_VERIFY(!menu->property("visible").toBool());
         QObject *dialog = panel->findChild<QObject *>(QStringLiteral("moderationDialog"));
         for (const QString kind : {QStringLiteral("timeout"), QStringLiteral("ban"), QStringLiteral("kick")}) {
-            QVERIFY(m_fixture.membersPanel.openMenu(QStringLiteral("u-deniz")));
+            QVERIFY(m_fixture.membersPanel.openMenu(mirvane::test::demoIds::deniz));
             m_fixture.membersPanel.openDialog(kind);
             if (kind == u"timeout")
                 m_fixture.membersPanel.setTimeoutPreset(QStringLiteral("custom"));
@@ -398,7 +458,7 @@ private slots:
         notes.close();
         m_fixture.composer.addFiles({QUrl::fromLocalFile(files.filePath(QStringLiteral("Mockup.png"))),
                                      QUrl::fromLocalFile(notes.fileName())});
-        m_fixture.hubStatus.setTyping(QStringLiteral("c-1"), QJsonObject{{QStringLiteral("userId"), QStringLiteral("u-deniz")},
+        m_fixture.hubStatus.setTyping(QStringLiteral("c-1"), QJsonObject{{QStringLiteral("userId"), mirvane::test::demoIds::deniz},
                                                                          {QStringLiteral("displayName"), QStringLiteral("Deniz")}});
         m_fixture.composer.reset(QStringLiteral("thanks @se"));
         shoot(QStringLiteral("composer-mentions"));
@@ -456,6 +516,7 @@ private slots:
         shootSidebarDialogs();
         shootSidebarDrag();
         shootMemberMenuAndDialogs();
+        shootPopoutAndServerMenus();
         m_view->resize(1280, 800);
         m_fixture.auth.requestLogout();
         QTRY_VERIFY(!m_fixture.auth.isAuthenticated());

@@ -55,6 +55,8 @@
 #include "client/social/invite_cards.h"
 #include "client/social/user_profile.h"
 #include "client/admin/server_invites.h"
+#include "client/admin/server_membership.h"
+#include "client/members/member_popout.h"
 #include "client/members/members_panel.h"
 #include "client/sidebar/channel_rules.h"
 #include "client/sidebar/channel_sidebar.h"
@@ -450,6 +452,10 @@ public:
     UserProfile userProfile{UserProfileDependencies{
         rest, workspace, friends, conversations, navigation, hubStatus, presence, toasts,
         [] { return QStringLiteral("u-mira"); }, [this] { navigation.setActiveWorkspace(QStringLiteral("friends")); }}};
+    MemberPopout memberPopout{MemberPopoutDependencies{
+        rest, workspace, auth, hubStatus, presence, toasts,
+        [this](QString userId, QString serverId) { userProfile.openProfile(userId, serverId); }}};
+    ServerMembership serverMembership{ServerMembershipDependencies{rest, workspace, auth}};
     FriendsPanel friendsPanel{FriendsPanelDependencies{
         rest, friends, workspace, conversations, navigation, toasts, [] { return QStringLiteral("u-mira"); },
         [this](const QString &userId) { openedDirectMessages << userId; }}};
@@ -528,6 +534,8 @@ public:
             {"InviteCards", &inviteCards},
             {"FriendsPanel", &friendsPanel},
             {"UserProfile", &userProfile},
+            {"MemberPopout", &memberPopout},
+            {"ServerMembership", &serverMembership},
             {"ConversationCall", &conversationCall},
             {"StartupUpdate", &startupUpdate},
             {"AppUpdates", &updateSettings},
@@ -659,10 +667,10 @@ public:
     // position and keep the shorter list).
     Q_INVOKABLE void seedChannel(bool withImage = false)
     {
-        const QString deniz = QStringLiteral("d1e2f3a4-0000-4000-8000-000000000001");
-        const QString selin = QStringLiteral("5e11a000-0000-4000-8000-000000000002");
+        const QString deniz = test::demoIds::deniz;
+        const QString selin = test::demoIds::selin;
         const QString mira = QStringLiteral("u-mira");
-        const QString roleId = QStringLiteral("a0000000-0000-4000-8000-00000000d351");
+        const QString roleId = test::demoIds::designRole;
         QJsonObject server = workspace.servers().first();
         server.insert(QStringLiteral("currentUserPermissions"),
                       QJsonArray{QStringLiteral("SendMessages"), QStringLiteral("AddReactions")});

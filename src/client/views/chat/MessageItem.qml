@@ -47,6 +47,17 @@ FocusScope {
     signal reactionDetailsRequested(var entry)
     signal pickerRequested(Item anchor)
     signal pressedInList()
+    signal authorMenuRequested(string authorId, string authorName, point pointer)
+
+    // The author's popout beside the avatar or name, in the open server.
+    function openAuthorPopout(anchor) {
+        if (Workspace.activeServerId === "" || authorId === "")
+            return
+        const corner = anchor.mapToItem(null, 0, 0)
+        MemberPopout.openPopout(Workspace.activeServerId, authorId, Qt.rect(corner.x, corner.y, anchor.width, anchor.height),
+                                "message-author")
+    }
+    function openAuthorMenu(pointer) { authorMenuRequested(authorId, authorName, pointer) }
 
     implicitHeight: body.implicitHeight + (showsHeader ? Theme.spacing.md : Theme.spacing.xxs)
     activeFocusOnTab: false
@@ -95,12 +106,18 @@ FocusScope {
             Layout.preferredWidth: 40
             Layout.fillHeight: true
             MvAvatar {
+                id: authorAvatar
+                objectName: "authorAvatar"
                 visible: item.showsHeader
                 y: Theme.spacing.xs
                 size: 40
                 source: item.message && item.message.authorAvatarUrl ? item.message.authorAvatarUrl : ""
                 name: item.authorName
                 userId: item.authorId
+                AuthorArea {
+                    onPopout: item.openAuthorPopout(authorAvatar)
+                    onMenu: (pointer) => item.openAuthorMenu(pointer)
+                }
             }
             MvText {
                 visible: !item.showsHeader && item.actionsShown
@@ -129,6 +146,10 @@ FocusScope {
                     text: item.authorName
                     color: item.authorColor !== "" ? item.authorColor : Theme.textPrimary
                     font.weight: Font.DemiBold
+                    AuthorArea {
+                        onPopout: item.openAuthorPopout(authorLine)
+                        onMenu: (pointer) => item.openAuthorMenu(pointer)
+                    }
                 }
                 MvText {
                     anchors.baseline: authorLine.baseline

@@ -1,11 +1,13 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Mirvane.Views
 
 // The channel's messages, oldest first, on the list model of ChatList. The list reports
 // where it is scrolled and follows ChatList's scroll requests; loading, paging, the read
-// position and the highlight are decided there. Up and Down move between messages.
+// position and the highlight are decided there. Up and Down move between messages; the
+// Menu key (or Shift+F10) opens the current message's author menu.
 Item {
     id: root
 
@@ -24,6 +26,18 @@ Item {
             ChatList.laidOut(view.contentHeight, scrollTop, view.height)
         else
             ChatList.scrolled(view.contentHeight, scrollTop, view.height)
+    }
+
+    // The author menu at the pointer, kept inside the window by its measured size.
+    function openAuthorMenu(authorId, authorName, pointer) {
+        if (!MembersPanel.openAuthorMenu(authorId, authorName))
+            return
+        const window = Qt.size(root.Window.width, root.Window.height)
+        const size = Qt.size(authorMenu.width, authorMenu.height > 0 ? authorMenu.height : 220)
+        const at = MembersPanel.menuPositionFor(pointer, window, size)
+        authorMenu.x = at.x
+        authorMenu.y = at.y
+        authorMenu.open()
     }
 
     // Scrolls the list makes itself are not the user's: they fetch no older page.
@@ -147,7 +161,24 @@ Item {
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         onMovementEnded: root.report(false)
-        onContentYChanged: if (!root.steering && !settle.running) scrollReport.restart()
+        onContentYChanged: {
+            if (!root.steering && !settle.running)
+                scrollReport.restart()
+            // A scroll by the user closes the author's popout and menu.
+            if (moving) {
+                if (MemberPopout.open)
+                    MemberPopout.closePopout()
+                if (MembersPanel.menuSurface === "author")
+                    MembersPanel.closeMenu()
+            }
+        }
+        Keys.onPressed: (event) => {
+            const current = view.currentItem as MessageItem
+            if (current && (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier))) {
+                current.openAuthorMenu(current.mapToItem(null, Theme.spacing.lg + 40, Theme.spacing.md + 20))
+                event.accepted = true
+            }
+        }
         onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = count - 1
         onCountChanged: nextFrame.schedule(false, -1, true, true)
 
@@ -175,7 +206,16 @@ Item {
             onReactionDetailsRequested: entry => root.dialogs.openReactionDetails(channelId, messageId, entry)
             onPickerRequested: anchor => root.dialogs.openPicker(channelId, messageId, anchor)
             onPressedInList: view.currentIndex = index
+            onAuthorMenuRequested: (authorId, authorName, pointer) => root.openAuthorMenu(authorId, authorName, pointer)
         }
+    }
+
+    MemberMenu {
+        id: authorMenu
+        objectName: "authorMenu"
+        parent: T.Overlay.overlay
+        surface: "author"
+        windowWidth: root.Window.width
     }
 
     // "Load more" above the oldest message, scrolling with it (a list header cannot be made

@@ -2,14 +2,17 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Mirvane.Views
 
-// The member context menu: roles and invite submenus, message, block, the local volume and
-// mute, then timeout, server mute, ban and kick, each shown only when the rules allow it
-// (MembersPanel.menuFlags). It follows the member's record while open and closes when the
-// member leaves the list.
+// The member context menu, and the message author menu: roles and invite submenus,
+// message, block, the local volume and mute, then timeout, server mute, ban and kick, each
+// shown only when the rules allow it (MembersPanel.menuFlags). It follows the member's
+// record while open and closes when the member leaves the list. One instance per surface.
 MvMenu {
     id: menu
 
     property real windowWidth: 0
+    // The surface this instance serves: "members" (the panel) or "author" (the chat).
+    property string surface: "members"
+    readonly property bool mine: MembersPanel.menuSurface === surface
     readonly property var flags: MembersPanel.menuFlags
     readonly property var member: MembersPanel.menuMember
     readonly property string name: member.nickname || member.displayName || ""
@@ -34,17 +37,17 @@ MvMenu {
         }
     }
     onAboutToShow: showSubmenuEntries()
-    onClosed: if (MembersPanel.menuUserId !== "" && MembersPanel.dialogKind === "") MembersPanel.closeMenu()
+    onClosed: if (mine && MembersPanel.menuUserId !== "" && MembersPanel.dialogKind === "") MembersPanel.closeMenu()
     Connections {
         target: MembersPanel
         function onMenuChanged() {
-            if (MembersPanel.menuUserId === "") {
+            if (MembersPanel.menuUserId === "" || !menu.mine) {
                 rolesMenu.close()
                 inviteMenu.close()
                 if (menu.opened)
                     menu.close()
             }
-            if (MembersPanel.menuUserId !== "") {
+            if (MembersPanel.menuUserId !== "" && menu.mine) {
                 volume.value = MembersPanel.menuVolume
                 menu.showSubmenuEntries()
             }

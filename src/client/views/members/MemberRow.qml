@@ -2,28 +2,42 @@ import QtQuick
 import Mirvane.Views
 
 // One member: avatar with presence dot, the name in the member's colour (bot badge for
-// bots) and a second line (server mute, local mute, else presence). Right-click, the Menu
-// key or Shift+F10 open the member menu.
+// bots) and a second line (server mute, local mute, else presence). Click, Enter or Space
+// open the member popout; right-click, the Menu key or Shift+F10 open the member menu.
 FocusScope {
     id: row
 
-    required property var record
+    // Roles of MembersPanel.rows, one plain value each.
+    required property string recordId
+    required property string label
+    required property string nameColor
+    required property string avatarUrl
+    required property string presence
+    required property string statusKey
+    required property bool isBot
     required property int index
 
     signal menuRequested(string userId, point pointer)
+    signal popoutRequested(string userId, rect anchor)
 
-    objectName: "memberRow_" + record.userId
+    objectName: "memberRow_" + recordId
     implicitHeight: Theme.control.lg
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
-    Accessible.name: record.label + ", " + I18n.tr.t(record.statusKey)
-    Accessible.onPressAction: openMenu()
+    Accessible.name: label + ", " + I18n.tr.t(statusKey)
+    Accessible.onPressAction: openPopout()
 
-    function openMenu() { menuRequested(record.userId, mapToItem(null, width / 2, height)) }
+    function openMenu() { menuRequested(recordId, mapToItem(null, width / 2, height)) }
+    function openPopout() {
+        const corner = mapToItem(null, 0, 0)
+        popoutRequested(recordId, Qt.rect(corner.x, corner.y, width, height))
+    }
 
     Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space
-            || event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+            row.openPopout()
+            event.accepted = true
+        } else if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
             row.openMenu()
             event.accepted = true
         }
@@ -39,11 +53,11 @@ FocusScope {
             id: avatar
             anchors { left: parent.left; leftMargin: Theme.spacing.sm; verticalCenter: parent.verticalCenter }
             size: 30
-            source: row.record.avatarUrl
-            name: row.record.label
-            userId: row.record.userId
-            presence: row.record.presence
-            presenceLabel: I18n.tr.t(Theme.presenceLabelKey(row.record.presence))
+            source: row.avatarUrl
+            name: row.label
+            userId: row.recordId
+            presence: row.presence
+            presenceLabel: I18n.tr.t(Theme.presenceLabelKey(row.presence))
         }
         Column {
             anchors { left: avatar.right; leftMargin: Theme.spacing.sm; right: parent.right; rightMargin: Theme.spacing.sm
@@ -53,9 +67,9 @@ FocusScope {
                 spacing: Theme.spacing.xs
                 MvText {
                     width: Math.min(implicitWidth, parent.width - (bot.visible ? bot.width + parent.spacing : 0))
-                    text: row.record.label
+                    text: row.label
                     elide: Text.ElideRight
-                    color: row.record.color !== "" ? row.record.color : Theme.textPrimary
+                    color: row.nameColor !== "" ? row.nameColor : Theme.textPrimary
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSize.md
                     font.weight: Font.DemiBold
@@ -63,15 +77,15 @@ FocusScope {
                 }
                 SidebarBadge {
                     id: bot
-                    visible: row.record.isBot
+                    visible: row.isBot
                     text: I18n.tr.t("common.botBadge")
                 }
             }
             MvText {
                 width: parent.width
-                text: I18n.tr.t(row.record.statusKey)
+                text: I18n.tr.t(row.statusKey)
                 elide: Text.ElideRight
-                color: row.record.statusKey === "members.status.serverMuted" ? Theme.dangerText : Theme.textMuted
+                color: row.statusKey === "members.status.serverMuted" ? Theme.dangerText : Theme.textMuted
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontSize.sm
                 Accessible.ignored: true
@@ -87,9 +101,9 @@ FocusScope {
         onClicked: (mouse) => {
             row.forceActiveFocus()
             if (mouse.button === Qt.RightButton)
-                row.menuRequested(row.record.userId, mapToItem(null, mouse.x, mouse.y))
+                row.menuRequested(row.recordId, mapToItem(null, mouse.x, mouse.y))
             else
-                row.openMenu()
+                row.openPopout()
         }
     }
 }

@@ -28,6 +28,13 @@ Rectangle {
         }
     }
 
+    // Any scroll closes the menu (the panel) and the popout.
+    function scrolledBy(contentY, viewHeight, contentHeight) {
+        if (MemberPopout.open)
+            MemberPopout.closePopout()
+        MembersPanel.scrolled(contentY, viewHeight, contentHeight)
+    }
+
     function openMenuAt(userId, pointer) {
         if (!MembersPanel.openMenu(userId))
             return
@@ -62,6 +69,7 @@ Rectangle {
         delegate: MemberRow {
             width: ListView.view.width
             onMenuRequested: (userId, pointer) => panel.openMenuAt(userId, pointer)
+            onPopoutRequested: (userId, anchor) => MemberPopout.openPopout(Workspace.activeServerId, userId, anchor, "member-list")
         }
         footer: Item {
             width: ListView.view.width
@@ -80,7 +88,7 @@ Rectangle {
             }
         }
 
-        onContentYChanged: if (moving || dragging || flicking) MembersPanel.scrolled(contentY - originY, height, contentHeight)
+        onContentYChanged: if (moving || dragging || flicking) panel.scrolledBy(contentY - originY, height, contentHeight)
         // After each render: a list that fits its view asks for more by itself.
         onContentHeightChanged: fillCheck.restart()
         onHeightChanged: fillCheck.restart()
@@ -95,7 +103,7 @@ Rectangle {
             function onEndButtonChanged() { fillCheck.restart() }
         }
         WheelHandler {
-            onWheel: MembersPanel.scrolled(list.contentY - list.originY, list.height, list.contentHeight)
+            onWheel: panel.scrolledBy(list.contentY - list.originY, list.height, list.contentHeight)
         }
     }
 

@@ -168,31 +168,10 @@ Popup {
                     spacing: Theme.spacing.xs
                     Repeater {
                         model: UserProfile.roles
-                        Rectangle {
-                            id: roleChip
+                        RoleChip {
                             required property var modelData
-                            readonly property color roleColor: modelData.color !== "" ? modelData.color : Theme.roleFallback
-                            implicitWidth: roleRow.implicitWidth + 2 * Theme.spacing.sm
-                            implicitHeight: Theme.control.sm
-                            radius: Theme.radius.pill
-                            color: "transparent"
-                            border.width: 1
-                            border.color: Qt.rgba(roleColor.r, roleColor.g, roleColor.b, 0.4)
-                            Row {
-                                id: roleRow
-                                anchors.centerIn: parent
-                                spacing: Theme.spacing.xs
-                                Rectangle {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: 8; height: 8; radius: 4
-                                    color: roleChip.roleColor
-                                }
-                                MvText {
-                                    text: roleChip.modelData.name
-                                    color: roleChip.modelData.color !== "" ? roleChip.modelData.color : Theme.textPrimary
-                                    font.pixelSize: Theme.fontSize.sm
-                                }
-                            }
+                            name: modelData.name
+                            roleColor: modelData.color
                         }
                     }
                 }
@@ -202,44 +181,18 @@ Popup {
                     color: Theme.textMuted
                     font.pixelSize: Theme.fontSize.xs
                 }
-                Rectangle {
+                PrivateNoteField {
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 96
-                    radius: Theme.radius.md
-                    color: Theme.fieldBackground
-                    border.width: 1
-                    border.color: note.activeFocus ? Theme.accentBorder : Theme.border
-                    ScrollView {
-                        anchors.fill: parent
-                        TextArea {
-                            id: note
-                            objectName: "profileNote"
-                            wrapMode: TextEdit.Wrap
-                            textFormat: TextEdit.PlainText
-                            color: Theme.textPrimary
-                            selectionColor: Theme.accent
-                            font.family: Theme.fontFamily
-                            font.pixelSize: Theme.fontSize.md
-                            background: null
-                            readOnly: UserProfile.noteLoading
-                            placeholderText: I18n.tr.t(UserProfile.noteLoading ? "profile.section.noteLoading"
-                                                                                 : "profile.section.notePlaceholder")
-                            placeholderTextColor: Theme.textMuted
-                            Accessible.role: Accessible.EditableText
-                            Accessible.name: I18n.tr.t("profile.section.note")
-                            text: UserProfile.noteText
-                            onTextChanged: if (text !== UserProfile.noteText) UserProfile.noteText = text
-                            onActiveFocusChanged: if (!activeFocus) UserProfile.saveNote()
-                        }
-                    }
-                }
-                MvText {
-                    objectName: "noteCounter"
-                    Layout.alignment: Qt.AlignRight
-                    color: Theme.textMuted
-                    font.pixelSize: Theme.fontSize.xs
-                    text: UserProfile.noteSaving ? I18n.tr.t("profile.section.noteSaving")
-                                                 : UserProfile.noteText.length + "/512"
+                    fieldName: "profileNote"
+                    text: UserProfile.noteText
+                    loading: UserProfile.noteLoading
+                    saving: UserProfile.noteSaving
+                    label: I18n.tr.t("profile.section.note")
+                    loadingText: I18n.tr.t("profile.section.noteLoading")
+                    placeholder: I18n.tr.t("profile.section.notePlaceholder")
+                    savingText: I18n.tr.t("profile.section.noteSaving")
+                    onEdited: (text) => UserProfile.noteText = text
+                    onFocusLeft: UserProfile.saveNote()
                 }
             }
 

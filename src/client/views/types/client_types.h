@@ -28,6 +28,8 @@
 #include "client/client_layer_state.h"
 #include "client/i18n/localization_context.h"
 #include "client/admin/server_invites.h"
+#include "client/admin/server_membership.h"
+#include "client/members/member_popout.h"
 #include "client/members/members_panel.h"
 #include "client/sidebar/channel_rules.h"
 #include "client/sidebar/channel_sidebar.h"
@@ -520,6 +522,30 @@ public:
     static mirvane::UserProfile *create(QQmlEngine *engine, QJSEngine *)
     {
         return ViewObjects::take<mirvane::UserProfile>(engine, "UserProfile");
+    }
+};
+
+struct MemberPopoutSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::MemberPopout)
+    QML_NAMED_ELEMENT(MemberPopout)
+    QML_SINGLETON
+public:
+    static mirvane::MemberPopout *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::MemberPopout>(engine, "MemberPopout");
+    }
+};
+
+struct ServerMembershipSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ServerMembership)
+    QML_NAMED_ELEMENT(ServerMembership)
+    QML_SINGLETON
+public:
+    static mirvane::ServerMembership *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ServerMembership>(engine, "ServerMembership");
     }
 };
 
