@@ -50,6 +50,12 @@ QtObject {
     readonly property color profileBannerMiddle: "#1b1d3b"
     readonly property color profileBannerEnd: "#12141d"
     readonly property color roleFallback: "#64748b"
+    // The role editor: a role without colour, and the allow/deny pills of permission rules.
+    readonly property color roleNoColour: "#5c6578"
+    readonly property color ruleAllowFill: "#33245c3a"
+    readonly property color ruleAllowOutline: "#2e57bf78"
+    readonly property color ruleDenyFill: "#3d6c2e2e"
+    readonly property color ruleDenyOutline: "#29ff7272"
 
     readonly property string fontFamily: Product.fontFamily
 
