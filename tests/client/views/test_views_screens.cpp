@@ -8,6 +8,7 @@
 // MIRVANE_SHOTS_DIR set it saves <state>-<language>.png there.
 #include "client/chat/message_text.h"
 #include "view_fixture.h"
+#include "server_settings_seed.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -194,6 +195,28 @@ private:
             m_fixture.membersPanel.cancelDialog();
             QTRY_VERIFY(!dialog->property("visible").toBool());
         }
+    }
+
+    // The server settings dialog on each of its tabs.
+    void shootServerSettings()
+    {
+        test::seedServerSettings(m_fixture.workspace, m_fixture.rest.answers);
+        QObject *dialog = sidebarPopup(QStringLiteral("serverSettingsDialog"));
+        QVERIFY(dialog);
+        QMetaObject::invokeMethod(dialog, "openSettings");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        const QStringList tabs = m_fixture.serverSettings.tabs();
+        QCOMPARE(tabs.size(), 7);
+        for (const QString &tab : tabs) {
+            m_fixture.serverSettings.setCurrentTab(tab);
+            if (tab == u"roles")
+                m_fixture.roleEditor.select(QStringLiteral("r-maint"));
+            if (tab == u"permissions")
+                QTRY_VERIFY(!m_fixture.ruleEditor.loading());
+            shoot(QStringLiteral("server-settings-") + tab);
+        }
+        QMetaObject::invokeMethod(dialog, "close");
+        QTRY_VERIFY(!dialog->property("visible").toBool());
     }
 
     // A channel dragged over the second category, the preview at the pointer.
@@ -453,6 +476,7 @@ private slots:
         shootSidebarDialogs();
         shootSidebarDrag();
         shootMemberMenuAndDialogs();
+        shootServerSettings();
         m_view->resize(1280, 800);
         m_fixture.auth.requestLogout();
         QTRY_VERIFY(!m_fixture.auth.isAuthenticated());
