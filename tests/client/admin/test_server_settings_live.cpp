@@ -16,6 +16,7 @@
 #include "client/chat/emoji_picker_model.h"
 #include "client/i18n/language.h"
 #include "client/members/members_panel.h"
+#include "client/realtime/hub_service.h"
 #include "client/state/auth_store.h"
 #include "client/state/friends_store.h"
 #include "client/state/hub_status_store.h"
@@ -73,6 +74,8 @@ struct Client {
         [](QString, QString) -> QCoro::Task<bool> { co_return true; },
         [](QString, bool) -> QCoro::Task<bool> { co_return true; }, [](QString) { return QVariantList{}; }}};
 
+    std::unique_ptr<HubService> hub;
+
     Client(test::LiveService &live, const QString &username)
         : session(live.apiBase()), rest(session.session, live.apiBase())
     {
@@ -84,6 +87,15 @@ struct Client {
         QVERIFY(test::awaitTask(loadServerWorkspace(rest, WorkspaceStores{workspace, unread, voice}, serverId)));
         workspace.setActiveServer(serverId);
         panel.rebuildNow();
+    }
+
+    // Online for the others: presence follows the hub connection.
+    void goOnline(test::LiveService &live)
+    {
+        HubServiceOptions options;
+        options.connection.url = QUrl(live.hubUrl());
+        hub = std::make_unique<HubService>(session.session, rest, hubStatus, options);
+        QVERIFY(test::awaitTask(hub->startSignalR(), 15000));
     }
 
     QString me() const { return recordId(*auth.user()); }
@@ -108,7 +120,7 @@ struct Client {
             names << json::text(channel, u"name");
         return names;
     }
-    QStringList customRoleNames() const
+    QStringList customRoleNames()
     {
         QStringList names;
         for (const QJsonObject &role : roles.roles()->records())
@@ -116,7 +128,10 @@ struct Client {
                 names << json::text(role, u"name");
         return names;
     }
-    QString lastToast() const { return toasts.toasts().isEmpty() ? QString() : json::text(toasts.toasts().last(), u"message"); }
+    QString lastToast() const
+    {
+        return toasts.toasts().isEmpty() ? QString() : toasts.toasts().last().toMap().value("message").toString();
+    }
 };
 
 // Creates a new server owned by the client and opens it.
@@ -190,7 +205,8 @@ private slots:
         mira.picker.setSource(serverId);
         mira.picker.opened();
         QTRY_VERIFY_WITH_TIMEOUT(!mira.picker.customLoading(), 10000);
-        QCOMPARE(mira.picker.customCount(), 0);
+        // Emojis of Mira's other servers are offered here too.
+        const int before = mira.picker.customCount();
         const QString gif = m_files.filePath("PARTY.GIF");
         QFile file(gif);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -207,7 +223,7 @@ private slots:
         QVERIFY(json::boolean(emoji, u"isAnimated"));
         QVERIFY(mira.emojis.name().isEmpty());
         mira.picker.opened();
-        QTRY_COMPARE_WITH_TIMEOUT(mira.picker.customCount(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(mira.picker.customCount(), before + 1, 10000);
     }
 
     void rolesRulesAndModeration()
@@ -221,6 +237,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!mira.invites.creating(), 10000);
         const auto joined = test::awaitTask(inviteApi::join(deniz.rest, json::text(mira.invites.latest(), u"code")));
         QVERIFY(joined && joined->ok());
+        deniz.goOnline(m_live);
         QVERIFY(test::awaitTask(mira.reload(serverId)));
         mira.panel.rebuildNow();
 
