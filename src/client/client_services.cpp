@@ -232,8 +232,11 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
     m_serverEmojis = std::make_unique<ServerEmojis>(ServerEmojisDependencies{
         rest, *m_workspace, *m_toasts, reloadServer, uploadImage,
         [picker = QPointer<EmojiPickerModel>(m_emojiPicker.get())](QString serverId) {
-            if (picker)
+            // The server's set and the user's own set (conversations) both hold it.
+            if (picker) {
                 picker->customChanged(serverId);
+                picker->customChanged(QStringLiteral("global"));
+            }
         }});
 
     m_messageSearch = std::make_unique<MessageSearch>(MessageSearchDependencies{rest, *m_channelMessages, *m_workspace});

@@ -224,6 +224,14 @@ private slots:
         QVERIFY(mira.emojis.name().isEmpty());
         mira.picker.opened();
         QTRY_COMPARE_WITH_TIMEOUT(mira.picker.customCount(), before + 1, 10000);
+        // The conversation picker offers the user's own set, which now holds it too.
+        mira.picker.setSource("global");
+        mira.picker.opened();
+        QTRY_VERIFY_WITH_TIMEOUT(!mira.picker.customLoading() && mira.picker.customCount() > 0, 10000);
+        bool found = false;
+        for (int row = 0; row < mira.picker.rowCount(); ++row)
+            found = found || mira.picker.data(mira.picker.index(row), EmojiPickerModel::NameRole).toString() == "party";
+        QVERIFY(found);
     }
 
     void rolesRulesAndModeration()

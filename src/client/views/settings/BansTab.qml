@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mirvane.Views
 
@@ -31,6 +32,7 @@ Column {
             id: banList
             model: ServerModeration.bans
             delegate: SettingsLine {
+                id: ban
                 required property var record
                 objectName: "banEntry"
                 title: record.displayName || record.username || ""
@@ -51,22 +53,22 @@ Column {
                     return lines
                 }
                 MvChip {
-                    visible: !record.isActive
+                    visible: !ban.record.isActive
                     anchors.verticalCenter: parent.verticalCenter
                     text: I18n.tr.t("serverSettings.bans.archive")
                     focusPolicy: Qt.NoFocus
                     Accessible.role: Accessible.StaticText
                 }
                 MvButton {
-                    visible: record.isActive
+                    visible: ban.record.isActive
                     objectName: "liftBan"
                     variant: "secondary"
                     size: "sm"
-                    busy: ServerModeration.liftingUserId === record.userId
+                    busy: ServerModeration.liftingUserId === ban.record.userId
                     enabled: ServerModeration.liftingUserId === ""
                     busyText: I18n.tr.t("serverSettings.bans.lifting")
                     text: I18n.tr.t("serverSettings.bans.lift")
-                    onClicked: ServerModeration.liftBan(record.userId, record.displayName || record.username)
+                    onClicked: ServerModeration.liftBan(ban.record.userId, ban.record.displayName || ban.record.username)
                 }
             }
         }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Dialogs
 import Mirvane.Views
@@ -82,7 +83,7 @@ Column {
     SettingsSection {
         title: I18n.tr.t("serverSettings.emojis.catalogTitle")
         body: I18n.tr.t("serverSettings.emojis.catalogBody")
-        chip: I18n.formatNumber(ServerEmojis.totalCount)
+        chip: I18n.tr.formatNumber(ServerEmojis.totalCount)
         MvText {
             visible: ServerEmojis.loading || localList.count === 0
             text: I18n.tr.t(ServerEmojis.loading ? "serverSettings.emojis.loading" : "serverSettings.emojis.empty")

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Dialogs
 import Mirvane.Views
@@ -178,7 +179,7 @@ Column {
             rowSpacing: Theme.spacing.sm
             Repeater {
                 model: [
-                    { label: "serverSettings.general.memberLabel", value: I18n.formatNumber(tab.server.memberCount || 0) },
+                    { label: "serverSettings.general.memberLabel", value: I18n.tr.formatNumber(tab.server.memberCount || 0) },
                     { label: "serverSettings.general.ownershipLabel",
                       value: I18n.tr.t(ServerSettings.isOwner ? "serverSettings.general.ownershipSelf"
                                                               : "serverSettings.general.ownershipOther") },
@@ -189,18 +190,19 @@ Column {
                                                                     : "serverSettings.general.appearanceDefault") }
                 ]
                 delegate: Column {
+                    id: fact
                     required property var modelData
                     width: 220
                     spacing: Theme.spacing.xxs
                     MvText {
-                        text: I18n.tr.t(modelData.label)
+                        text: I18n.tr.t(fact.modelData.label)
                         color: Theme.textMuted
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontSize.xs
                         font.capitalization: Font.AllUppercase
                     }
                     MvText {
-                        text: modelData.value
+                        text: fact.modelData.value
                         color: Theme.textPrimary
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontSize.md

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Mirvane.Views
@@ -130,6 +131,7 @@ Column {
             id: history
             model: ServerInvites.history
             delegate: SettingsLine {
+                id: invite
                 required property var record
                 objectName: "inviteEntry"
                 title: record.code || ""
@@ -137,33 +139,33 @@ Column {
                 details: [
                     I18n.tr.t("serverSettings.invites.status", { value: ServerInvites.lifetimeText(record.expiresAt || "") }),
                     I18n.tr.t("serverSettings.invites.uses", {
-                        used: I18n.formatNumber(record.useCount || 0),
-                        max: record.maxUses ? I18n.formatNumber(record.maxUses) : "" }),
+                        used: I18n.tr.formatNumber(record.useCount || 0),
+                        max: record.maxUses ? I18n.tr.formatNumber(record.maxUses) : "" }),
                     I18n.tr.t("serverSettings.invites.createdAt", { value: I18n.formatDateTime(record.createdAt, tab.when) })
                 ]
                 MvButton {
                     variant: "ghost"
                     size: "sm"
-                    text: I18n.tr.t(ServerInvites.copiedKey === "link-" + record.id ? "serverSettings.invites.copied"
+                    text: I18n.tr.t(ServerInvites.copiedKey === "link-" + invite.record.id ? "serverSettings.invites.copied"
                                                                                      : "serverSettings.invites.linkShort")
-                    onClicked: ServerInvites.copy(ServerInvites.link(record.code), "link-" + record.id)
+                    onClicked: ServerInvites.copy(ServerInvites.link(invite.record.code), "link-" + invite.record.id)
                 }
                 MvButton {
                     variant: "ghost"
                     size: "sm"
-                    text: I18n.tr.t(ServerInvites.copiedKey === "code-" + record.id ? "serverSettings.invites.copied"
+                    text: I18n.tr.t(ServerInvites.copiedKey === "code-" + invite.record.id ? "serverSettings.invites.copied"
                                                                                      : "serverSettings.invites.codeShort")
-                    onClicked: ServerInvites.copy(record.code, "code-" + record.id)
+                    onClicked: ServerInvites.copy(invite.record.code, "code-" + invite.record.id)
                 }
                 MvButton {
                     objectName: "inviteRevoke"
                     variant: "danger"
                     size: "sm"
-                    busy: ServerInvites.deletingId === record.id
+                    busy: ServerInvites.deletingId === invite.record.id
                     enabled: ServerInvites.deletingId === ""
                     busyText: I18n.tr.t("serverSettings.invites.deleteBusy")
                     text: I18n.tr.t("serverSettings.invites.delete")
-                    onClicked: ServerInvites.deleteInvite(record.id)
+                    onClicked: ServerInvites.deleteInvite(invite.record.id)
                 }
             }
         }

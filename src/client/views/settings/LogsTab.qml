@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mirvane.Views
 
@@ -31,6 +32,7 @@ Column {
             id: timeoutList
             model: ServerModeration.timeouts
             delegate: SettingsLine {
+                id: timeout
                 required property var record
                 objectName: "timeoutEntry"
                 title: record.displayName || record.username || ""
@@ -40,11 +42,11 @@ Column {
                 MvButton {
                     variant: "secondary"
                     size: "sm"
-                    busy: ServerModeration.clearingUserId === record.userId
+                    busy: ServerModeration.clearingUserId === timeout.record.userId
                     enabled: ServerModeration.clearingUserId === ""
                     busyText: I18n.tr.t("serverSettings.moderation.clearing")
                     text: I18n.tr.t("serverSettings.moderation.clearTimeout")
-                    onClicked: ServerModeration.clearTimeout(record.userId, record.displayName || record.username)
+                    onClicked: ServerModeration.clearTimeout(timeout.record.userId, timeout.record.displayName || timeout.record.username)
                 }
             }
         }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mirvane.Views
 
@@ -159,14 +160,15 @@ Column {
                                 Repeater {
                                     model: group.modelData.permissions
                                     delegate: RulePill {
+                                        id: permissionPill
                                         required property var modelData
-                                        labelText: I18n.tr.t(modelData.labelKey)
-                                        description: I18n.tr.t(modelData.descriptionKey)
-                                        ruleState: (card.modelData.allowPermissions || []).indexOf(modelData.name) >= 0
+                                        labelText: I18n.tr.t(permissionPill.modelData.labelKey)
+                                        description: I18n.tr.t(permissionPill.modelData.descriptionKey)
+                                        ruleState: (card.modelData.allowPermissions || []).indexOf(permissionPill.modelData.name) >= 0
                                                    ? "allow"
-                                                   : (card.modelData.denyPermissions || []).indexOf(modelData.name) >= 0
+                                                   : (card.modelData.denyPermissions || []).indexOf(permissionPill.modelData.name) >= 0
                                                      ? "deny" : ""
-                                        onClicked: RuleEditor.clickPermission(card.index, modelData.name)
+                                        onClicked: RuleEditor.clickPermission(card.index, permissionPill.modelData.name)
                                     }
                                 }
                             }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Mirvane.Views
 import "../components/Press.js" as Press
 
@@ -70,7 +71,7 @@ AbstractButton {
         }
         MvText {
             anchors.verticalCenter: parent.verticalCenter
-            text: row.isDefault ? I18n.tr.t("serverSettings.roles.systemChip") : I18n.formatNumber(row.record.memberCount || 0)
+            text: row.isDefault ? I18n.tr.t("serverSettings.roles.systemChip") : I18n.tr.formatNumber(row.record.memberCount || 0)
             color: Theme.textMuted
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSize.xs

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Mirvane.Views
@@ -25,6 +26,8 @@ MvDialog {
         bans: bansPage,
         invites: invitesPage
     })
+
+    readonly property var server: ServerSettings.server
 
     objectName: "serverSettingsDialog"
     width: Math.min(1040, parent ? parent.width - 2 * Theme.spacing.xl : 1040)
@@ -69,7 +72,7 @@ MvDialog {
                     width: parent.width
                     leftPadding: Theme.spacing.sm
                     bottomPadding: Theme.spacing.md
-                    text: ServerSettings.server.name || ""
+                    text: dialog.server.name || ""
                     elide: Text.ElideRight
                     color: Theme.textPrimary
                     font.family: Theme.fontFamily

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Mirvane.Views
 
@@ -32,9 +33,10 @@ MvButton {
         Repeater {
             model: select.options
             delegate: MvMenuItem {
+                id: option
                 required property var modelData
-                text: modelData.label
-                onTriggered: select.chosen(modelData.id)
+                text: option.modelData.label
+                onTriggered: select.chosen(option.modelData.id)
             }
         }
     }
