@@ -36,8 +36,13 @@ RuleEditor::RuleEditor(RuleEditorDependencies dependencies, QObject *parent)
 {
     for (auto signal : {&WorkspaceStore::categoriesChanged, &WorkspaceStore::channelsChanged,
                         &WorkspaceStore::rolesChanged, &WorkspaceStore::membersChanged,
-                        &WorkspaceStore::serversChanged, &WorkspaceStore::activeServerIdChanged})
+                        &WorkspaceStore::serversChanged})
         connect(&m_deps.workspace, signal, this, &RuleEditor::followStructure);
+    // Another server: nothing loads until its tab opens.
+    connect(&m_deps.workspace, &WorkspaceStore::activeServerIdChanged, this, [this] {
+        m_opened = false;
+        followStructure();
+    });
     followStructure();
 }
 
@@ -123,7 +128,11 @@ void RuleEditor::setResourceId(const QString &resourceId)
     load();
 }
 
-void RuleEditor::open() { load(); }
+void RuleEditor::open()
+{
+    m_opened = true;
+    load();
+}
 
 void RuleEditor::setRules(QList<QJsonObject> rules)
 {
@@ -135,7 +144,7 @@ QCoro::Task<void> RuleEditor::load()
 {
     const quint64 round = ++m_loadRound;
     setRules({});
-    if (!canEdit() || m_resourceId.isEmpty()) {
+    if (!m_opened || !canEdit() || m_resourceId.isEmpty()) {
         m_loading = false;
         emit stateChanged();
         co_return;

@@ -90,6 +90,7 @@ private:
     QString m_scope = QStringLiteral("categories");
     QString m_resourceId;
     quint64 m_loadRound = 0; // answers for an earlier resource are ignored
+    bool m_opened = false;   // the tab opened in this server: rules load only then
     bool m_loading = false;
     bool m_saving = false;
     QList<QJsonObject> m_rules;

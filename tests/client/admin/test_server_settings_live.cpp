@@ -282,6 +282,7 @@ private slots:
         // A rule on #general denying the crew ViewChannel hides it from Deniz.
         deniz.open(serverId);
         QVERIFY(deniz.channelNames(serverId).contains("general"));
+        mira.rules.open();
         mira.rules.setScope("channels");
         QString general;
         for (const QVariant &entry : mira.rules.resources())

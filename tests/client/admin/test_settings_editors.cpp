@@ -261,6 +261,10 @@ private slots:
                                                      {"denyPermissions", QJsonArray{"ViewChannel"}}}}));
         RuleEditor editor{RuleEditorDependencies{world.rest, world.workspace, world.auth, world.toasts, world.reload}};
         QCOMPARE(editor.resourceId(), QString("cat-1"));
+        // Nothing loads before the tab opens.
+        QTest::qWait(20);
+        QVERIFY(world.rest.requests.isEmpty());
+        editor.open();
         QTRY_COMPARE(editor.rules().size(), 1);
         editor.addRule();
         QCOMPARE(editor.rules()[1]["targetRoleId"].toString(), QString("r-top"));
@@ -291,6 +295,7 @@ private slots:
         world.workspace.setChannels("s1", {QJsonObject{{"id", "ch-1"}, {"name", "general"}, {"type", "text"}},
                                            QJsonObject{{"id", "ch-2"}, {"name", "talk"}, {"type", "voice"}}});
         RuleEditor editor{RuleEditorDependencies{world.rest, world.workspace, world.auth, world.toasts, world.reload}};
+        editor.open();
         world.rest.replies.insert("/servers/s1/channels/ch-1/permissions",
                                   ApiReply::success(QJsonArray{QJsonObject{{"targetType", "Everyone"}}}));
         world.rest.hold = true;
