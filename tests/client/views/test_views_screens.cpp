@@ -200,7 +200,7 @@ private:
     // The server settings dialog on each of its tabs.
     void shootServerSettings()
     {
-        test::seedServerSettings(m_fixture.workspace, m_fixture.rest.answers);
+        mirvane::test::seedServerSettings(m_fixture.workspace, m_fixture.rest.answers);
         QObject *dialog = sidebarPopup(QStringLiteral("serverSettingsDialog"));
         QVERIFY(dialog);
         QMetaObject::invokeMethod(dialog, "openSettings");

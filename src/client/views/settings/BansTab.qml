@@ -43,11 +43,11 @@ Column {
                         I18n.tr.t("serverSettings.bans.status") + ": "
                             + I18n.tr.t(record.isActive ? "serverSettings.bans.statusActive"
                                                         : "serverSettings.bans.statusLifted"),
-                        I18n.tr.t("serverSettings.bans.createdAt", { value: I18n.formatDateTime(record.createdAt, tab.when) })
+                        I18n.tr.t("serverSettings.bans.createdAt", { value: I18n.tr.formatDateTime(record.createdAt, tab.when) })
                     ]
                     if (!record.isActive && record.liftedAt)
                         lines.push(I18n.tr.t("serverSettings.bans.liftedAt",
-                                             { value: I18n.formatDateTime(record.liftedAt, tab.when) }))
+                                             { value: I18n.tr.formatDateTime(record.liftedAt, tab.when) }))
                     if (record.reason)
                         lines.push(I18n.tr.t("serverSettings.bans.reason", { value: record.reason }))
                     return lines

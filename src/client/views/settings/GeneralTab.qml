@@ -184,7 +184,7 @@ Column {
                       value: I18n.tr.t(ServerSettings.isOwner ? "serverSettings.general.ownershipSelf"
                                                               : "serverSettings.general.ownershipOther") },
                     { label: "serverSettings.general.createdAtLabel",
-                      value: tab.server.createdAt ? I18n.formatDate(tab.server.createdAt) : "" },
+                      value: tab.server.createdAt ? I18n.tr.formatDate(tab.server.createdAt) : "" },
                     { label: "serverSettings.general.appearanceLabel",
                       value: I18n.tr.t(tab.hasIcon || tab.hasBanner ? "serverSettings.general.appearanceRich"
                                                                     : "serverSettings.general.appearanceDefault") }

@@ -28,17 +28,24 @@ Column {
         body: ServerInvites.canCreate && ServerInvites.canManage ? I18n.tr.t("serverSettings.invites.createManageBody")
               : ServerInvites.canCreate ? I18n.tr.t("serverSettings.invites.createOnlyBody")
               : I18n.tr.t("serverSettings.invites.createNoPermission")
-        Switch {
-            id: permanent
-            objectName: "invitesPermanent"
-            visible: ServerInvites.canCreate && ServerInvites.canManage
-            text: I18n.tr.t("serverSettings.invites.unlimitedTitle")
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontSize.sm
-            palette.windowText: Theme.textPrimary
-            Accessible.role: Accessible.CheckBox
-            Accessible.name: text
-            Accessible.description: I18n.tr.t("serverSettings.invites.unlimitedBody")
+        Row {
+            visible: permanent.visible
+            spacing: Theme.spacing.sm
+            Switch {
+                id: permanent
+                objectName: "invitesPermanent"
+                visible: ServerInvites.canCreate && ServerInvites.canManage
+                Accessible.role: Accessible.CheckBox
+                Accessible.name: I18n.tr.t("serverSettings.invites.unlimitedTitle")
+                Accessible.description: I18n.tr.t("serverSettings.invites.unlimitedBody")
+            }
+            MvText {
+                anchors.verticalCenter: parent.verticalCenter
+                text: I18n.tr.t("serverSettings.invites.unlimitedTitle")
+                color: Theme.textPrimary
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontSize.sm
+            }
         }
         MvText {
             visible: !ServerInvites.canCreate
@@ -141,7 +148,7 @@ Column {
                     I18n.tr.t("serverSettings.invites.uses", {
                         used: I18n.tr.formatNumber(record.useCount || 0),
                         max: record.maxUses ? I18n.tr.formatNumber(record.maxUses) : "" }),
-                    I18n.tr.t("serverSettings.invites.createdAt", { value: I18n.formatDateTime(record.createdAt, tab.when) })
+                    I18n.tr.t("serverSettings.invites.createdAt", { value: I18n.tr.formatDateTime(record.createdAt, tab.when) })
                 ]
                 MvButton {
                     variant: "ghost"

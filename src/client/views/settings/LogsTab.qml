@@ -38,7 +38,7 @@ Column {
                 title: record.displayName || record.username || ""
                 subtitle: "@" + (record.username || "")
                 details: [I18n.tr.t("serverSettings.moderation.expiresAt",
-                                    { value: I18n.formatDateTime(record.timedOutUntil, tab.when) })]
+                                    { value: I18n.tr.formatDateTime(record.timedOutUntil, tab.when) })]
                 MvButton {
                     variant: "secondary"
                     size: "sm"
@@ -70,7 +70,7 @@ Column {
                 required property var record
                 objectName: "logEntry"
                 title: ServerModeration.actionText(record.actionType || "")
-                subtitle: record.createdAt ? I18n.formatDateTime(record.createdAt, tab.when) : ""
+                subtitle: record.createdAt ? I18n.tr.formatDateTime(record.createdAt, tab.when) : ""
                 details: {
                     const lines = [(record.actorDisplayName || "") + " -> " + (record.targetDisplayName || "")]
                     if (record.reason)

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Mirvane.Views
@@ -8,15 +7,6 @@ import Mirvane.Views
 MvDialog {
     id: dialog
 
-    readonly property var tabKeys: ({
-        general: "serverSettings.nav.general",
-        permissions: "serverSettings.nav.permissions",
-        roles: "serverSettings.nav.roles",
-        emojis: "serverSettings.nav.emojis",
-        moderation: "serverSettings.nav.moderation",
-        bans: "serverSettings.nav.bans",
-        invites: "serverSettings.nav.invites"
-    })
     readonly property var tabPages: ({
         general: generalPage,
         permissions: permissionsPage,
@@ -81,12 +71,13 @@ MvDialog {
                 }
                 Repeater {
                     model: ServerSettings.tabs
+                    // The tab names are the keys "serverSettings.nav.<tab>".
                     delegate: MvButton {
                         required property string modelData
                         objectName: "settingsTab-" + modelData
                         width: parent.width
                         variant: ServerSettings.currentTab === modelData ? "secondary" : "ghost"
-                        text: I18n.tr.t(dialog.tabKeys[modelData])
+                        text: I18n.tr.t("serverSettings.nav." + modelData)
                         Accessible.role: Accessible.PageTab
                         Accessible.selected: ServerSettings.currentTab === modelData
                         onClicked: ServerSettings.currentTab = modelData
