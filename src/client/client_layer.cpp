@@ -26,9 +26,14 @@
 #include "client/social/friends_panel.h"
 #include "client/social/invite_cards.h"
 #include "client/social/user_profile.h"
+#include "client/admin/role_editor.h"
+#include "client/admin/rule_editor.h"
+#include "client/admin/server_emojis.h"
 #include "client/admin/server_invites.h"
 #include "client/admin/server_membership.h"
 #include "client/members/member_popout.h"
+#include "client/admin/server_moderation.h"
+#include "client/admin/server_settings.h"
 #include "client/members/members_panel.h"
 #include "client/sidebar/channel_sidebar.h"
 #include "client/views/view_objects.h"
@@ -155,6 +160,11 @@ void ClientLayer::exposeToViews()
         {"ChannelRules", &s.channelRules()},
         {"MembersPanel", &s.membersPanel()},
         {"ServerInvites", &s.serverInvites()},
+        {"ServerSettings", &s.serverSettings()},
+        {"ServerModeration", &s.serverModeration()},
+        {"RoleEditor", &s.roleEditor()},
+        {"RuleEditor", &s.ruleEditor()},
+        {"ServerEmojis", &s.serverEmojis()},
         {"Composer", &s.composer()},
         {"MessageSearch", &s.messageSearch()},
         {"Pins", &s.pinnedMessages()},

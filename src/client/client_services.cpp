@@ -31,7 +31,12 @@
 #include "client/realtime/hub_service.h"
 #include "client/session/session_services.h"
 #include "client/sidebar/channel_rules.h"
+#include "client/admin/role_editor.h"
+#include "client/admin/rule_editor.h"
+#include "client/admin/server_emojis.h"
 #include "client/admin/server_invites.h"
+#include "client/admin/server_moderation.h"
+#include "client/admin/server_settings.h"
 #include "client/api/service_addresses.h"
 #include "client/admin/server_membership.h"
 #include "client/members/member_popout.h"
@@ -222,6 +227,26 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
             return uploadViaPresignedPost(*network, std::move(session), std::move(path), std::move(fileName));
         }});
 
+    // The server settings dialog's tabs.
+    const auto uploadImage = [network = m_uploadNetwork.get()](UploadSession session, QString path, QString fileName) {
+        return uploadViaPresignedPost(*network, std::move(session), std::move(path), std::move(fileName));
+    };
+    m_serverSettings = std::make_unique<ServerSettings>(
+        ServerSettingsDependencies{rest, *m_workspace, *m_auth, *m_toasts, reloadServer, uploadImage});
+    m_serverModeration =
+        std::make_unique<ServerModeration>(ServerModerationDependencies{rest, *m_workspace, *m_toasts, reloadServer});
+    m_roleEditor = std::make_unique<RoleEditor>(RoleEditorDependencies{rest, *m_workspace, *m_auth, *m_toasts, reloadServer});
+    m_ruleEditor = std::make_unique<RuleEditor>(RuleEditorDependencies{rest, *m_workspace, *m_auth, *m_toasts, reloadServer});
+    m_serverEmojis = std::make_unique<ServerEmojis>(ServerEmojisDependencies{
+        rest, *m_workspace, *m_toasts, reloadServer, uploadImage,
+        [picker = QPointer<EmojiPickerModel>(m_emojiPicker.get())](QString serverId) {
+            // The server's set and the user's own set (conversations) both hold it.
+            if (picker) {
+                picker->customChanged(serverId);
+                picker->customChanged(QStringLiteral("global"));
+            }
+        }});
+
     m_messageSearch = std::make_unique<MessageSearch>(MessageSearchDependencies{rest, *m_channelMessages, *m_workspace});
     m_pinnedMessages =
         std::make_unique<PinnedMessages>(PinnedMessagesDependencies{rest, *m_channelMessages, *m_workspace});
@@ -309,6 +334,11 @@ ClientServices::~ClientServices()
     m_channelMessageList.reset();
     m_membersPanel.reset();
     m_serverInvites.reset();
+    m_serverSettings.reset();
+    m_serverModeration.reset();
+    m_roleEditor.reset();
+    m_ruleEditor.reset();
+    m_serverEmojis.reset();
     m_channelSidebar.reset();
     m_channelRules.reset();
     m_composer.reset();

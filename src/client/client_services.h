@@ -49,6 +49,11 @@ class ConversationCall;
 class ChannelSidebar;
 class MembersPanel;
 class ServerInvites;
+class ServerSettings;
+class ServerModeration;
+class RoleEditor;
+class RuleEditor;
+class ServerEmojis;
 class VoiceMedia;
 class VoiceService;
 class SignInForm;
@@ -116,6 +121,11 @@ public:
     ChannelSidebar &channelSidebar() const { return *m_channelSidebar; }
     MembersPanel &membersPanel() const { return *m_membersPanel; }
     ServerInvites &serverInvites() const { return *m_serverInvites; }
+    ServerSettings &serverSettings() const { return *m_serverSettings; }
+    ServerModeration &serverModeration() const { return *m_serverModeration; }
+    RoleEditor &roleEditor() const { return *m_roleEditor; }
+    RuleEditor &ruleEditor() const { return *m_ruleEditor; }
+    ServerEmojis &serverEmojis() const { return *m_serverEmojis; }
     // The permission rules dialog of one channel or category.
     ChannelRules &channelRules() const { return *m_channelRules; }
     Composer &composer() const { return *m_composer; }
@@ -197,6 +207,11 @@ private:
     std::unique_ptr<ChannelSidebar> m_channelSidebar;
     std::unique_ptr<MembersPanel> m_membersPanel;
     std::unique_ptr<ServerInvites> m_serverInvites;
+    std::unique_ptr<ServerSettings> m_serverSettings;
+    std::unique_ptr<ServerModeration> m_serverModeration;
+    std::unique_ptr<RoleEditor> m_roleEditor;
+    std::unique_ptr<RuleEditor> m_ruleEditor;
+    std::unique_ptr<ServerEmojis> m_serverEmojis;
     std::unique_ptr<ChannelRules> m_channelRules;
     std::unique_ptr<Composer> m_composer;
     std::unique_ptr<MessageSearch> m_messageSearch;

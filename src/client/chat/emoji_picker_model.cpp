@@ -29,6 +29,15 @@ void EmojiPickerModel::opened()
         loadCustom();
 }
 
+void EmojiPickerModel::customChanged(const QString &source)
+{
+    if (source != m_source)
+        return;
+    ++m_sourceGeneration;
+    m_loaded = false;
+    setLoading(false);
+}
+
 QCoro::Task<void> EmojiPickerModel::loadCustom()
 {
     if (m_source.isEmpty())

@@ -31,6 +31,8 @@ public:
 
     // The picker opened: loads the custom emoji when none are held for the source.
     Q_INVOKABLE void opened();
+    // The custom emoji of a source changed: the next opening loads them again.
+    void customChanged(const QString &source);
     QCoro::Task<void> loadCustom();
 
     int rowCount(const QModelIndex &parent = {}) const override;

@@ -162,7 +162,10 @@ Rectangle {
         property double closedAt: 0
         parent: T.Overlay.overlay
         onClosed: closedAt = Date.now()
-        onSettingsRequested: sidebar.serverSettingsRequested()
+        onSettingsRequested: {
+            sidebar.serverSettingsRequested()
+            settingsDialog.openSettings()
+        }
         onInviteRequested: {
             sidebar.serverInviteRequested()
             inviteDialog.openDialog()
@@ -214,4 +217,5 @@ Rectangle {
     ChannelDeleteDialog { id: deleteDialog }
     ChannelRulesDialog { id: rulesDialog }
     ServerLeaveDialog { id: leaveDialog }
+    ServerSettingsDialog { id: settingsDialog }
 }

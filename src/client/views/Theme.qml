@@ -53,6 +53,12 @@ QtObject {
     // The member popout's banner gradient after its role colour.
     readonly property color popoutBannerMiddle: "#111827"
     readonly property color popoutBannerEnd: "#090c14"
+    // The role editor: a role without colour, and the allow/deny pills of permission rules.
+    readonly property color roleNoColour: "#5c6578"
+    readonly property color ruleAllowFill: "#33245c3a"
+    readonly property color ruleAllowOutline: "#2e57bf78"
+    readonly property color ruleDenyFill: "#3d6c2e2e"
+    readonly property color ruleDenyOutline: "#29ff7272"
 
     readonly property string fontFamily: Product.fontFamily
 

@@ -10,6 +10,7 @@
 #include "client/host/host_protocol.h"
 #include "support/in_memory_host_services.h"
 #include "view_fixture.h"
+#include "server_settings_seed.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -257,6 +258,28 @@ private:
             m_fixture.membersPanel.cancelDialog();
             QTRY_VERIFY(!dialog->property("visible").toBool());
         }
+    }
+
+    // The server settings dialog on each of its tabs.
+    void shootServerSettings()
+    {
+        mirvane::test::seedServerSettings(m_fixture.workspace, m_fixture.rest.answers);
+        QObject *dialog = sidebarPopup(QStringLiteral("serverSettingsDialog"));
+        QVERIFY(dialog);
+        QMetaObject::invokeMethod(dialog, "openSettings");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        const QStringList tabs = m_fixture.serverSettings.tabs();
+        QCOMPARE(tabs.size(), 7);
+        for (const QString &tab : tabs) {
+            m_fixture.serverSettings.setCurrentTab(tab);
+            if (tab == u"roles")
+                m_fixture.roleEditor.select(QStringLiteral("r-maint"));
+            if (tab == u"permissions")
+                QTRY_VERIFY(!m_fixture.ruleEditor.loading());
+            shoot(QStringLiteral("server-settings-") + tab);
+        }
+        QMetaObject::invokeMethod(dialog, "close");
+        QTRY_VERIFY(!dialog->property("visible").toBool());
     }
 
     // A channel dragged over the second category, the preview at the pointer.
@@ -517,6 +540,7 @@ private slots:
         shootSidebarDrag();
         shootMemberMenuAndDialogs();
         shootPopoutAndServerMenus();
+        shootServerSettings();
         m_view->resize(1280, 800);
         m_fixture.auth.requestLogout();
         QTRY_VERIFY(!m_fixture.auth.isAuthenticated());

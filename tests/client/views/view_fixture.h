@@ -57,6 +57,11 @@
 #include "client/admin/server_invites.h"
 #include "client/admin/server_membership.h"
 #include "client/members/member_popout.h"
+#include "client/admin/role_editor.h"
+#include "client/admin/rule_editor.h"
+#include "client/admin/server_emojis.h"
+#include "client/admin/server_moderation.h"
+#include "client/admin/server_settings.h"
 #include "client/members/members_panel.h"
 #include "client/sidebar/channel_rules.h"
 #include "client/sidebar/channel_sidebar.h"
@@ -382,6 +387,17 @@ public:
     ChannelRules channelRules{ChannelRulesDependencies{rest, workspace, toasts, [](QString) -> QCoro::Task<void> {
                                                            co_return;
                                                        }}};
+    // The server settings tabs; uploads never reach a storage here.
+    static QCoro::Task<void> noReload(QString) { co_return; }
+    static QCoro::Task<std::optional<QString>> noUpload(UploadSession, QString, QString)
+    {
+        co_return std::optional<QString>(QStringLiteral("no storage"));
+    }
+    ServerSettings serverSettings{ServerSettingsDependencies{rest, workspace, auth, toasts, noReload, noUpload}};
+    ServerModeration serverModeration{ServerModerationDependencies{rest, workspace, toasts, noReload}};
+    RoleEditor roleEditor{RoleEditorDependencies{rest, workspace, auth, toasts, noReload}};
+    RuleEditor ruleEditor{RuleEditorDependencies{rest, workspace, auth, toasts, noReload}};
+    ServerEmojis serverEmojis{ServerEmojisDependencies{rest, workspace, toasts, noReload, noUpload, [](QString) {}}};
     // The voice session on a scripted room: joins of c-3 answer with Ann in the room.
     testing::RecordingTransport voiceRest;
     testing::ScriptedMedia voiceMedia;
@@ -517,6 +533,11 @@ public:
             {"ChannelRules", &channelRules},
             {"MembersPanel", &membersPanel},
             {"ServerInvites", &serverInvites},
+            {"ServerSettings", &serverSettings},
+            {"ServerModeration", &serverModeration},
+            {"RoleEditor", &roleEditor},
+            {"RuleEditor", &ruleEditor},
+            {"ServerEmojis", &serverEmojis},
             {"VoiceSession", &voiceSession},
             {"UserPanelState", &userPanel},
             {"ChatList", &chatList},

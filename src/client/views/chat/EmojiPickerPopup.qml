@@ -24,12 +24,12 @@ Popup {
         EmojiPicker.source = Workspace.activeServerId
         place(anchor)
     }
-    // A conversation's message: everyone may react; no server emoji.
+    // A conversation's message: everyone may react, with the user's own custom emoji set.
     function showInConversation(conversationId, messageId, anchor) {
         picker.channelId = ""
         picker.conversationId = conversationId
         picker.messageId = messageId
-        EmojiPicker.source = ""
+        EmojiPicker.source = "global"
         place(anchor)
     }
     function place(anchor) {

@@ -30,6 +30,11 @@
 #include "client/admin/server_invites.h"
 #include "client/admin/server_membership.h"
 #include "client/members/member_popout.h"
+#include "client/admin/server_settings.h"
+#include "client/admin/server_moderation.h"
+#include "client/admin/role_editor.h"
+#include "client/admin/rule_editor.h"
+#include "client/admin/server_emojis.h"
 #include "client/members/members_panel.h"
 #include "client/sidebar/channel_rules.h"
 #include "client/sidebar/channel_sidebar.h"
@@ -414,6 +419,66 @@ public:
     static mirvane::ServerInvites *create(QQmlEngine *engine, QJSEngine *)
     {
         return ViewObjects::take<mirvane::ServerInvites>(engine, "ServerInvites");
+    }
+};
+
+struct ServerSettingsSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ServerSettings)
+    QML_NAMED_ELEMENT(ServerSettings)
+    QML_SINGLETON
+public:
+    static mirvane::ServerSettings *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ServerSettings>(engine, "ServerSettings");
+    }
+};
+
+struct ServerModerationSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ServerModeration)
+    QML_NAMED_ELEMENT(ServerModeration)
+    QML_SINGLETON
+public:
+    static mirvane::ServerModeration *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ServerModeration>(engine, "ServerModeration");
+    }
+};
+
+struct RoleEditorSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::RoleEditor)
+    QML_NAMED_ELEMENT(RoleEditor)
+    QML_SINGLETON
+public:
+    static mirvane::RoleEditor *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::RoleEditor>(engine, "RoleEditor");
+    }
+};
+
+struct RuleEditorSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::RuleEditor)
+    QML_NAMED_ELEMENT(RuleEditor)
+    QML_SINGLETON
+public:
+    static mirvane::RuleEditor *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::RuleEditor>(engine, "RuleEditor");
+    }
+};
+
+struct ServerEmojisSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ServerEmojis)
+    QML_NAMED_ELEMENT(ServerEmojis)
+    QML_SINGLETON
+public:
+    static mirvane::ServerEmojis *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ServerEmojis>(engine, "ServerEmojis");
     }
 };
 
