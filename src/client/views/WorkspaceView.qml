@@ -101,6 +101,8 @@ Item {
             id: rail
             objectName: "serverRail"
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            // The rail opens the server first, so the dialog shows the one asked for.
+            onServerSettingsRequested: railSettingsDialog.openSettings()
         }
     }
 
@@ -231,4 +233,6 @@ Item {
         id: friendsColumn
         FriendsColumn { objectName: "friendsColumn" }
     }
+
+    ServerSettingsDialog { id: railSettingsDialog }
 }
