@@ -52,12 +52,15 @@ Column {
         border.width: 1
         border.color: area.activeFocus ? Theme.accentBorder : Theme.borderStrong
 
-        ComposerSuggestions {
-            objectName: "editSuggestions"
-            editor: ChatList.editText
-            visible: editor.active && ChatList.editText.suggestionsOpen
+        // Made only while editing: every message row holds an edit field.
+        Loader {
+            active: editor.active
             anchors { left: parent.left; right: parent.right; bottom: parent.top; bottomMargin: Theme.spacing.xs }
             z: 10
+            sourceComponent: ComposerSuggestions {
+                objectName: "editSuggestions"
+                editor: ChatList.editText
+            }
         }
 
         MentionTextArea {
