@@ -18,6 +18,7 @@
 Q_IMPORT_QML_PLUGIN(Mirvane_ViewsPlugin)
 
 using namespace mirvane;
+using bench::cpuMs;
 using bench::untilFrame;
 
 namespace {
@@ -105,12 +106,15 @@ int main(int argc, char **argv)
 
     QList<double> frames;
     QList<double> handled; // the key's own handling: input, composer edit, bindings
+    QList<double> framesCpu;
     for (int key = 0; key < kKeys; ++key) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = cpuMs();
         QTest::keyClick(&view, char('a' + key % 26));
         handled << double(timer.nsecsElapsed()) / 1e6;
         frames << untilFrame(view, timer);
+        framesCpu << cpuMs() - cpuStart;
     }
     const bool kept = fixture.composer.spans().size() == kLabels
                    && fixture.composer.text().size() == kDraftLength + kKeys;
@@ -123,5 +127,8 @@ int main(int argc, char **argv)
     std::printf("composer_keystroke_to_frame_p95: %.2f ms\n", percentile(frames, 0.95));
     std::printf("composer_keystroke_to_frame_max: %.2f ms\n", percentile(frames, 1.0));
     std::printf("composer_keystroke_handling_median: %.2f ms\n", percentile(handled, 0.5));
+    // The process's own CPU time for the same span: on a shared machine the wall time also
+    // holds the wait for a core.
+    std::printf("composer_keystroke_to_frame_cpu_median: %.2f ms\n", percentile(framesCpu, 0.5));
     return 0;
 }

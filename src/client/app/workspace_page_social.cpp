@@ -12,6 +12,7 @@
 #include "client/i18n/api_error_message.h"
 #include "client/i18n/translate.h"
 #include "client/state/server_upsert.h"
+#include "client/social/group_conversation_reply.h"
 #include "client/state/contacts.h"
 #include "client/state/conversation_store.h"
 #include "client/state/friends_refresh.h"
@@ -216,20 +217,17 @@ QCoro::Task<bool> WorkspacePage::submitGroup(QStringList memberUserIds, QString 
         co_return false;
     QPointer<WorkspacePage> self(this);
     setGroupDialogSubmitting(true);
-    const QString trimmed = name.trimmed();
-    const std::optional<QString> groupName = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+    const std::optional<QString> groupName = groupConversations::nameToSend(name);
     const ApiReply reply = co_await conversationApi::createGroupConversation(m_deps.rest, memberUserIds, groupName);
     if (!self)
         co_return false;
     setGroupDialogSubmitting(false);
-    const QJsonObject conversation = reply.body.toObject();
-    const auto conversationId = json::nonBlankText(conversation, u"id");
-    if (!reply.ok() || !conversationId) {
+    const std::optional<QString> conversationId =
+        groupConversations::adoptSummary(reply, m_deps.conversations, m_deps.voiceActions);
+    if (!conversationId) {
         showFailure(m_deps.toasts, errorOf(reply), QStringLiteral("social.groupCreateFailed"));
         co_return false;
     }
-    m_deps.conversations.upsertConversationSummary(conversation);
-    m_deps.voiceActions.refreshConversationVoiceParticipants(*conversationId);
     m_deps.navigation.setActiveWorkspace(QStringLiteral("friends"));
     m_deps.navigation.setSelectedConversationId(*conversationId);
     setGroupDialogOpen(false);

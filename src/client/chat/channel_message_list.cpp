@@ -19,7 +19,8 @@ namespace mirvane {
 
 ChannelMessageList::ChannelMessageList(ChannelMessageListDependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies)),
-      m_model(std::make_unique<MessageListModel>(&m_deps.messages))
+      m_model(std::make_unique<MessageListModel>(&m_deps.messages)),
+      m_editText(std::make_unique<MentionEditor>(MentionEditor::activeServerSources(m_deps.workspace, m_deps.currentUserId)))
 {
     ReadPositionReporter::View view{
         [this] { return m_atBottom; },
@@ -391,7 +392,7 @@ void ChannelMessageList::refreshDirectory()
     const QString serverId = m_deps.workspace.activeServerId();
     mentions::MentionDirectory directory =
         mentions::buildDirectory(m_deps.workspace.members().value(serverId), m_deps.workspace.roles().value(serverId));
-    m_editText->setDirectory(directory);
+    m_editText->sourcesChanged();
     m_model->setMentionDirectory(std::move(directory));
 }
 

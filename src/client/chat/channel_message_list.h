@@ -1,5 +1,5 @@
 #pragma once
-#include "client/chat/mention_text_state.h"
+#include "client/composer/mention_editor.h"
 #include "client/state/message_list_model.h"
 
 #include <QJsonObject>
@@ -38,8 +38,9 @@ class ChannelMessageList : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString channelId READ channelId WRITE setChannelId NOTIFY channelIdChanged)
     Q_PROPERTY(mirvane::MessageListModel *model READ model CONSTANT)
-    // The inline edit field of the message being edited: mentions shown as labels.
-    Q_PROPERTY(mirvane::MentionTextState *editText READ editText CONSTANT)
+    // The inline edit of an own message: the composer's mention editor (labels, "@"
+    // suggestions, tokens on save).
+    Q_PROPERTY(mirvane::MentionEditor *editText READ editText CONSTANT)
     Q_PROPERTY(QString loadMode READ loadMode NOTIFY loadModeChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY hasMoreChanged)
@@ -63,7 +64,7 @@ public:
     // one, clears its unread count and starts its initial load.
     void setChannelId(const QString &channelId);
     MessageListModel *model() const { return m_model.get(); }
-    MentionTextState *editText() const { return m_editText.get(); }
+    MentionEditor *editText() const { return m_editText.get(); }
     QString loadMode() const { return m_jumpMode ? QStringLiteral("jump") : QStringLiteral("normal"); }
     bool loading() const;
     bool hasMore() const;
@@ -128,7 +129,7 @@ private:
     ChannelMessageListDependencies m_deps;
     std::unique_ptr<MessageListModel> m_model;
     std::unique_ptr<ReadPositionReporter> m_readPosition;
-    std::unique_ptr<MentionTextState> m_editText = std::make_unique<MentionTextState>();
+    std::unique_ptr<MentionEditor> m_editText;
     QString m_channelId;
     bool m_jumpMode = false;
     bool m_atBottom = false;

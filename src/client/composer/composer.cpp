@@ -28,10 +28,10 @@ QString upperInitial(const QString &text)
     return text.isEmpty() ? QString() : text.left(1).toUpper();
 }
 
-QString sectionKey(mentions::MentionType type)
+// Whether two command words give the same suggestions (none and none, or the same query).
+bool sameQuery(const std::optional<commands::CommandWord> &a, const std::optional<commands::CommandWord> &b)
 {
-    return type == mentions::MentionType::User ? QStringLiteral("mentions.section.users")
-                                               : QStringLiteral("mentions.section.roles");
+    return a.has_value() == b.has_value() && (!a || a->query == b->query);
 }
 
 } // namespace
@@ -41,15 +41,33 @@ Composer::Composer(ComposerDependencies dependencies, QObject *parent)
       m_deps(std::move(dependencies)),
       m_attachmentModel(std::make_unique<RecordListModel>()),
       m_slashModel(std::make_unique<RecordListModel>()),
-      m_mentionModel(std::make_unique<RecordListModel>()),
       m_linkPreview(std::make_unique<DraftLinkPreview>(m_deps.rest))
 {
+    MentionEditor::Sources sources = MentionEditor::activeServerSources(m_deps.workspace, m_deps.currentUserId);
+    // The command word of a slash command offers commands, never mentions.
+    sources.suggestionsBlocked = [](const QString &text, qsizetype caret) {
+        return commands::commandWordAt(text, caret).has_value();
+    };
+    m_editor = std::make_unique<MentionEditor>(std::move(sources));
+    connect(m_editor.get(), &MentionEditor::textChanged, this, &Composer::draftChanged);
+    connect(m_editor.get(), &MentionEditor::suggestionsChanged, this, &Composer::suggestionsChanged);
+    connect(m_editor.get(), &MentionEditor::textReplaced, this, &Composer::textReplaced);
+    connect(m_editor.get(), &MentionEditor::focusInputRequested, this, &Composer::focusInputRequested);
+
     m_typingThrottle.setSingleShot(true);
     m_typingThrottle.setInterval(typingThrottleMs);
     connect(&m_deps.messages, &ChannelMessageStore::replyTargetsChanged, this, &Composer::replyChanged);
     connect(&m_deps.hubStatus, &HubStatusStore::typingChanged, this, &Composer::typingLineChanged);
-    connect(&m_deps.workspace, &WorkspaceStore::commandsChanged, this, &Composer::refreshSuggestions);
-    connect(&m_deps.workspace, &WorkspaceStore::activeServerIdChanged, this, &Composer::refreshSuggestions);
+    const auto commandsChanged = [this] {
+        refreshSlashSuggestions(true);
+        refreshResolvedCommand();
+        emit resolvedCommandChanged();
+    };
+    connect(&m_deps.workspace, &WorkspaceStore::commandsChanged, this, commandsChanged);
+    connect(&m_deps.workspace, &WorkspaceStore::activeServerIdChanged, this, commandsChanged);
+    connect(&m_deps.workspace, &WorkspaceStore::activeServerIdChanged, m_editor.get(), &MentionEditor::sourcesChanged);
+    connect(&m_deps.workspace, &WorkspaceStore::membersChanged, m_editor.get(), &MentionEditor::sourcesChanged);
+    connect(&m_deps.workspace, &WorkspaceStore::rolesChanged, m_editor.get(), &MentionEditor::sourcesChanged);
 }
 
 Composer::~Composer() = default;
@@ -88,46 +106,34 @@ mentions::MentionDirectory Composer::directory() const
 
 void Composer::setValue(const QString &text, int caret)
 {
-    if (text == m_text) {
-        setCaret(caret);
+    const bool changed = text != m_editor->text();
+    // The editor's text change runs draftChanged; a move of the caret alone reaches the
+    // slash suggestions here.
+    m_editor->setValue(text, caret);
+    if (!changed) {
+        refreshSlashSuggestions(false);
         return;
     }
-    m_spans = mentions::keepSpansThroughEdit(m_text, text, m_spans);
-    m_text = text;
-    m_caret = std::clamp<qsizetype>(caret, 0, m_text.size());
-    draftChanged();
-    if (!m_text.isEmpty())
+    if (!text.isEmpty())
         noteTyping();
 }
 
 void Composer::setCaret(int caret)
 {
-    const qsizetype clamped = std::clamp<qsizetype>(caret, 0, m_text.size());
-    if (clamped == m_caret)
-        return;
-    m_caret = clamped;
-    refreshSuggestions();
+    m_editor->setCaret(caret);
+    refreshSlashSuggestions(false);
 }
 
 void Composer::reset(const QString &content)
 {
-    const mentions::DecodedText decoded = mentions::decode(content, directory());
-    replaceText(decoded.text, decoded.spans, decoded.text.size());
-}
-
-void Composer::replaceText(const QString &text, const QList<mentions::MentionSpan> &spans, qsizetype caret)
-{
-    m_text = text;
-    m_spans = spans;
-    m_caret = caret;
-    draftChanged();
-    emit textReplaced(m_text, int(m_caret));
+    m_editor->reset(content);
 }
 
 void Composer::draftChanged()
 {
-    const std::optional<commands::ParsedCommand> parsed = commands::parseCommand(m_text);
+    const QString text = m_editor->text();
     if (!m_chosenCommandId.isEmpty()) {
+        const std::optional<commands::ParsedCommand> parsed = commands::parseCommand(text);
         bool stillNamed = false;
         for (const QJsonObject &command : serverCommands()) {
             if (json::text(command, u"id") == m_chosenCommandId)
@@ -136,19 +142,34 @@ void Composer::draftChanged()
         if (!stillNamed)
             m_chosenCommandId.clear();
     }
-    m_linkPreview->setDraft(m_text, commands::isCommandMode(m_text));
+    m_linkPreview->setDraft(text, commands::isCommandMode(text));
     emit textChanged();
+    refreshResolvedCommand();
+    refreshSlashSuggestions(false);
+}
+
+void Composer::refreshResolvedCommand()
+{
+    const std::optional<QJsonObject> command = resolvedCommand();
+    const QString id = command ? json::text(*command, u"id") : QString();
+    // A command without an id still shows; every change of it reaches the bar.
+    if (id == m_resolvedCommandId && !(command && id.isEmpty()))
+        return;
+    m_resolvedCommandId = id;
     emit resolvedCommandChanged();
-    refreshSuggestions();
 }
 
 // ---- suggestions ----
 
-void Composer::refreshSuggestions()
+void Composer::refreshSlashSuggestions(bool force)
 {
-    const bool wasSlash = slashOpen();
-    const int wasCount = m_slashModel->count() + m_mentionModel->count();
-    m_commandWord = m_caret >= 0 ? commands::commandWordAt(m_text, m_caret) : std::nullopt;
+    const qsizetype caret = m_editor->caret();
+    std::optional<commands::CommandWord> word = caret >= 0 ? commands::commandWordAt(text(), caret) : std::nullopt;
+    const bool same = sameQuery(word, m_commandWord);
+    m_commandWord = std::move(word);
+    if (same && !force)
+        return;
+    const bool wasOpen = slashOpen();
     m_commandSuggestions = m_commandWord ? commands::suggestCommands(serverCommands(), m_commandWord->query,
                                                                      i18n::currentLanguage())
                                          : QList<QJsonObject>{};
@@ -165,52 +186,11 @@ void Composer::refreshSuggestions()
             {QStringLiteral("botDisplayName"), json::text(command, u"botDisplayName")},
         });
     }
-    m_slashModel->setRecords(slashRows);
-
-    m_trigger = !m_commandWord && m_caret >= 0 ? mentions::findTrigger(m_text, m_caret) : std::nullopt;
-    m_candidates = {};
-    if (m_trigger) {
-        const QString serverId = activeServerId();
-        mentions::CandidateSource source{m_deps.workspace.members().value(serverId),
-                                         m_deps.workspace.roles().value(serverId), m_deps.currentUserId(),
-                                         i18n::translate(QStringLiteral("mentions.roleTypeLabel")),
-                                         i18n::currentLanguage()};
-        m_candidates = mentions::candidatesFor(m_trigger->query, source);
-    }
-    QList<QJsonObject> mentionRows;
-    for (qsizetype i = 0; i < m_candidates.size(); ++i) {
-        const mentions::MentionCandidate &candidate = m_candidates.at(i);
-        const bool user = candidate.type == mentions::MentionType::User;
-        mentionRows.append(QJsonObject{
-            {QStringLiteral("id"), (user ? QStringLiteral("user:") : QStringLiteral("role:")) + candidate.id},
-            {QStringLiteral("type"), user ? QStringLiteral("user") : QStringLiteral("role")},
-            {QStringLiteral("section"), i18n::translate(sectionKey(candidate.type))},
-            // The list draws a section's title above its first entry.
-            {QStringLiteral("sectionStart"), i == 0 || m_candidates.at(i - 1).type != candidate.type},
-            {QStringLiteral("label"), candidate.label},
-            {QStringLiteral("secondaryLabel"), candidate.secondaryLabel},
-            {QStringLiteral("avatarUrl"), candidate.avatarUrl},
-            {QStringLiteral("colorHex"), candidate.colorHex},
-            {QStringLiteral("status"), candidate.status},
-            {QStringLiteral("initial"), upperInitial(candidate.label)},
-        });
-    }
-    m_mentionModel->setRecords(mentionRows);
-
-    const int count = m_slashModel->count() + m_mentionModel->count();
-    if (wasSlash != slashOpen() || count == 0)
-        m_highlight = 0;
-    else if (count != wasCount)
-        m_highlight = std::clamp(m_highlight, 0, count - 1);
-    emit suggestionsChanged();
-}
-
-void Composer::moveHighlight(int step)
-{
-    const int count = slashOpen() ? m_slashModel->count() : m_mentionModel->count();
-    if (count == 0)
+    if (slashRows.isEmpty() && !wasOpen)
         return;
-    m_highlight = ((m_highlight + step) % count + count) % count;
+    m_slashModel->setRecords(slashRows);
+    const int count = m_slashModel->count();
+    m_slashHighlight = count == 0 || !wasOpen ? 0 : std::clamp(m_slashHighlight, 0, count - 1);
     emit suggestionsChanged();
 }
 
@@ -220,20 +200,15 @@ void Composer::applySlashSuggestion(int index)
         return;
     const QJsonObject command = m_commandSuggestions.at(index);
     const commands::AppliedCommand applied =
-        commands::applyCommand(m_text, *m_commandWord, json::text(command, u"name"));
-    m_spans = mentions::keepSpansThroughEdit(m_text, applied.text, m_spans);
+        commands::applyCommand(text(), *m_commandWord, json::text(command, u"name"));
     m_chosenCommandId = json::text(command, u"id");
-    replaceText(applied.text, m_spans, applied.caret);
+    m_editor->replaceText(applied.text, applied.caret);
     emit focusInputRequested();
 }
 
 void Composer::applyMentionSuggestion(int index)
 {
-    if (!m_trigger || index < 0 || index >= m_candidates.size())
-        return;
-    const mentions::EditedText edited = mentions::applyCandidate(m_text, m_spans, *m_trigger, m_candidates.at(index));
-    replaceText(edited.text, edited.spans, edited.caret);
-    emit focusInputRequested();
+    m_editor->applySuggestion(index);
 }
 
 bool Composer::handleKey(int key, int modifiers)
@@ -241,42 +216,31 @@ bool Composer::handleKey(int key, int modifiers)
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (slashOpen()) {
         if (key == Qt::Key_Down || key == Qt::Key_Up) {
-            moveHighlight(key == Qt::Key_Down ? 1 : -1);
-            return true;
-        }
-        if (enter || key == Qt::Key_Tab) {
-            applySlashSuggestion(m_highlight);
-            return true;
-        }
-    } else if (mentionOpen()) {
-        if (key == Qt::Key_Down || key == Qt::Key_Up) {
-            moveHighlight(key == Qt::Key_Down ? 1 : -1);
-            return true;
-        }
-        if (enter || key == Qt::Key_Tab) {
-            applyMentionSuggestion(m_highlight);
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            m_caret = -1;
-            m_highlight = 0;
-            m_trigger.reset();
-            m_candidates = {};
-            m_mentionModel->setRecords({});
+            const int count = m_slashModel->count();
+            m_slashHighlight = ((m_slashHighlight + (key == Qt::Key_Down ? 1 : -1)) % count + count) % count;
             emit suggestionsChanged();
             return true;
         }
+        if (enter || key == Qt::Key_Tab) {
+            applySlashSuggestion(m_slashHighlight);
+            return true;
+        }
     }
-    if (enter && !(modifiers & Qt::ShiftModifier)) {
+    switch (m_editor->keyOutcome(key, modifiers)) {
+    case MentionEditor::Taken:
+    case MentionEditor::Dismissed:
+        return true;
+    case MentionEditor::Submit:
         send();
         return true;
+    default:
+        return false;
     }
-    return false;
 }
 
 std::optional<QJsonObject> Composer::resolvedCommand() const
 {
-    return commands::resolveCommand(serverCommands(), m_text, m_chosenCommandId);
+    return commands::resolveCommand(serverCommands(), text(), m_chosenCommandId);
 }
 
 QVariant Composer::resolvedCommandValue() const

@@ -3,7 +3,7 @@
 #include "client/api/rest_transport.h"
 #include "client/chat/mention_tokens.h"
 #include "client/composer/attachment_rules.h"
-#include "client/composer/mention_suggestions.h"
+#include "client/composer/mention_editor.h"
 #include "client/composer/slash_commands.h"
 #include "client/state/record_list_model.h"
 
@@ -40,16 +40,19 @@ struct ComposerDependencies {
     std::function<QCoro::Task<std::optional<QString>>(UploadSession session, QString path, QString fileName)> upload;
 };
 
-// The composer under the message list: one draft with mention labels (kept across the text
+// The composer under the message list: one draft in a mention editor (kept across the text
 // channels of the server), up to five pending attachments, the reply bar, slash-command and
 // mention suggestions, typing notices and the send flow. The view's input reports every
 // edit (setValue) and caret move (setCaret) and puts in the text the composer hands back
-// (textReplaced); keys go through handleKey first.
+// (textReplaced); keys go through handleKey first. Slash suggestions are worked out again
+// only when the command word before the caret changes.
 class Composer : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString channelId READ channelId WRITE setChannelId NOTIFY channelIdChanged)
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
     Q_PROPERTY(QString encoded READ encoded NOTIFY textChanged)
+    // The draft's mention editor (its "@" suggestions are mentionSuggestions here).
+    Q_PROPERTY(mirvane::MentionEditor *editor READ editor CONSTANT)
     Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
     Q_PROPERTY(bool canAttach READ canAttach NOTIFY attachmentsChanged)
     Q_PROPERTY(mirvane::RecordListModel *attachments READ attachments CONSTANT)
@@ -79,19 +82,20 @@ public:
     // Another channel of the server: the draft stays; the old channel's reply target and
     // the pending attachments go.
     void setChannelId(const QString &channelId);
-    QString text() const { return m_text; }
-    const QList<mentions::MentionSpan> &spans() const { return m_spans; }
-    QString encoded() const { return mentions::encode(m_text, m_spans); }
-    qsizetype caret() const { return m_caret; }
+    MentionEditor *editor() const { return m_editor.get(); }
+    QString text() const { return m_editor->text(); }
+    const QList<mentions::MentionSpan> &spans() const { return m_editor->spans(); }
+    QString encoded() const { return m_editor->encoded(); }
+    qsizetype caret() const { return m_editor->caret(); }
     bool sending() const { return m_sending > 0; }
     bool canAttach() const { return !sending() && attachmentCount() < attachments::maxPending; }
     RecordListModel *attachments() const { return m_attachmentModel.get(); }
     int attachmentCount() const { return int(m_pending.size()); }
     RecordListModel *slashSuggestions() const { return m_slashModel.get(); }
-    RecordListModel *mentionSuggestions() const { return m_mentionModel.get(); }
+    RecordListModel *mentionSuggestions() const { return m_editor->suggestions(); }
     bool slashOpen() const { return m_slashModel->count() > 0; }
-    bool mentionOpen() const { return !slashOpen() && m_mentionModel->count() > 0; }
-    int highlighted() const { return m_highlight; }
+    bool mentionOpen() const { return !slashOpen() && m_editor->suggestionsOpen(); }
+    int highlighted() const { return slashOpen() ? m_slashHighlight : m_editor->highlighted(); }
     std::optional<QJsonObject> resolvedCommand() const;
     bool hasReply() const;
     QString replyAuthor() const;
@@ -147,10 +151,9 @@ private:
     QString activeServerId() const;
     QList<QJsonObject> serverCommands() const;
     mentions::MentionDirectory directory() const;
-    void replaceText(const QString &text, const QList<mentions::MentionSpan> &spans, qsizetype caret);
     void draftChanged();
-    void refreshSuggestions();
-    void moveHighlight(int step);
+    void refreshSlashSuggestions(bool force);
+    void refreshResolvedCommand();
     void publishAttachments();
     void setSending(int delta);
     void clearAfterSend();
@@ -161,21 +164,18 @@ private:
 
     ComposerDependencies m_deps;
     QString m_channelId;
-    QString m_text;
-    QList<mentions::MentionSpan> m_spans;
-    qsizetype m_caret = -1;
-    int m_highlight = 0;
+    std::unique_ptr<MentionEditor> m_editor;
+    int m_slashHighlight = 0;
     QString m_chosenCommandId;
+    // The id of the command the bar shows, so the bar hears only of changes.
+    QString m_resolvedCommandId;
     std::optional<commands::CommandWord> m_commandWord;
-    std::optional<mentions::MentionTrigger> m_trigger;
-    mentions::MentionCandidates m_candidates;
     QList<QJsonObject> m_commandSuggestions;
     QList<Pending> m_pending;
     int m_sending = 0;
     QTimer m_typingThrottle;
     std::unique_ptr<RecordListModel> m_attachmentModel;
     std::unique_ptr<RecordListModel> m_slashModel;
-    std::unique_ptr<RecordListModel> m_mentionModel;
     std::unique_ptr<DraftLinkPreview> m_linkPreview;
     std::unique_ptr<QTemporaryDir> m_pasteDir;
     int m_pasteCount = 0;

@@ -40,18 +40,18 @@ void Composer::setSending(int delta)
 void Composer::clearAfterSend()
 {
     m_chosenCommandId.clear();
-    replaceText(QString(), {}, 0);
+    m_editor->reset(QString());
     clearReply();
     clearPending();
 }
 
 QCoro::Task<void> Composer::sendDraft()
 {
-    const QString display = m_text.trimmed();
+    const QString display = text().trimmed();
     const QString encodedText = encoded().trimmed();
     if ((display.isEmpty() && m_pending.isEmpty()) || sending() || m_channelId.isEmpty())
         co_return;
-    const std::optional<commands::ParsedCommand> parsed = commands::parseCommand(m_text);
+    const std::optional<commands::ParsedCommand> parsed = commands::parseCommand(text());
     const std::optional<QJsonObject> command = resolvedCommand();
     if (parsed && !command && commands::exactMatches(serverCommands(), parsed->name).size() > 1) {
         m_deps.toasts.error(i18n::translate(QStringLiteral("chat.command.ambiguous")));

@@ -7,6 +7,7 @@
 #include "client/app/voice_actions.h"
 #include "client/i18n/api_error_message.h"
 #include "client/i18n/translate.h"
+#include "client/social/group_conversation_reply.h"
 #include "client/state/conversation_store.h"
 #include "client/state/friends_refresh.h"
 #include "client/state/social_navigation_store.h"
@@ -95,21 +96,18 @@ QCoro::Task<bool> ConversationCentre::submitAddPeople(QStringList userIds, QStri
     QPointer<ConversationCentre> self(this);
     const bool wasDirect = !isGroup();
     setSubmitting(true);
-    const QString trimmed = name.trimmed();
-    const std::optional<QString> groupName = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+    const std::optional<QString> groupName = groupConversations::nameToSend(name);
     const ApiReply reply = co_await conversationApi::addMembers(m_deps.rest, id, userIds, groupName);
     if (!self)
         co_return false;
     setSubmitting(false);
-    const QJsonObject summary = reply.body.toObject();
-    const auto resultId = json::nonBlankText(summary, u"id");
-    if (!reply.ok() || !resultId) {
+    const std::optional<QString> resultId =
+        groupConversations::adoptSummary(reply, m_deps.conversations, m_deps.voiceActions);
+    if (!resultId) {
         showFailure(m_deps.toasts, errorOf(reply), QStringLiteral("social.addMembersFailed"));
         co_return false;
     }
-    m_deps.conversations.upsertConversationSummary(summary);
     m_deps.navigation.setSelectedConversationId(*resultId);
-    m_deps.voiceActions.refreshConversationVoiceParticipants(*resultId);
     emit dialogDone();
     if (wasDirect) {
         m_deps.toasts.success(i18n::translate(QStringLiteral("social.conversationCenter.directUpgradedToGroup")));

@@ -76,26 +76,18 @@ void RecordListModel::setRecords(const QList<QJsonObject> &records)
             row = end - 1;
             continue;
         }
-        int from = -1;
-        for (int other = row + 1; other < count(); ++other) {
-            if (idOf(m_records.at(other)) == id) {
-                from = other;
-                break;
-            }
+        // A present record not yet placed: the rows above hold other ids, so it is below.
+        int from = row + 1;
+        while (from < count() && idOf(m_records.at(from)) != id)
+            ++from;
+        Q_ASSERT(from < count());
+        beginMoveRows({}, from, from, {}, row);
+        m_records.move(from, row);
+        endMoveRows();
+        if (m_records.at(row) != wanted) {
+            m_records[row] = wanted;
+            emit dataChanged(index(row), index(row));
         }
-        if (from >= 0) {
-            beginMoveRows({}, from, from, {}, row);
-            m_records.move(from, row);
-            endMoveRows();
-            if (m_records.at(row) != wanted) {
-                m_records[row] = wanted;
-                emit dataChanged(index(row), index(row));
-            }
-            continue;
-        }
-        beginInsertRows({}, row, row);
-        m_records.insert(row, wanted);
-        endInsertRows();
     }
     if (count() != before)
         emit countChanged();

@@ -8,6 +8,8 @@ FocusScope {
 
     property var record: ({})
     property TreeDrag tree
+    // Where the tree draws its keyboard-focus outline while this row has focus.
+    readonly property Item frame: surface
 
     objectName: "categoryHeader_" + record.itemId
 
@@ -49,13 +51,13 @@ FocusScope {
     }
 
     Rectangle {
+        id: surface
         anchors.fill: parent
         radius: Theme.radius.md
         opacity: header.dragged ? 0.45 : 1
         color: header.dropTarget ? Theme.accentSubtle : "transparent"
         border.width: header.dropTarget ? 1 : 0
         border.color: Theme.accentBorder
-        MvFocusRing { visible: header.activeFocus; radiusOf: parent.radius }
 
         MvIcon {
             id: chevron

@@ -9,6 +9,8 @@ FocusScope {
 
     property var record: ({})
     property TreeDrag tree
+    // Where the tree draws its keyboard-focus outline while this row has focus.
+    readonly property Item frame: surface
 
     objectName: "channelRow_" + record.itemId
 
@@ -60,7 +62,6 @@ FocusScope {
              : area.containsMouse ? Theme.hoverOverlay : "transparent"
         border.width: channel.dropTarget ? 1 : 0
         border.color: Theme.accentBorder
-        MvFocusRing { visible: channel.activeFocus; radiusOf: parent.radius }
 
         Rectangle {
             // Unread dot at the row's start.

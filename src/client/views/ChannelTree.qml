@@ -59,6 +59,17 @@ ListView {
         }
     }
 
+    // One keyboard-focus outline for the whole tree, put on the row that has focus: rows carry
+    // none of their own, which keeps a freshly opened tree cheap.
+    MvFocusRing {
+        readonly property Item frame: (tree.Window.activeFocusItem as ChannelRow)?.frame
+                                      ?? (tree.Window.activeFocusItem as CategoryHeader)?.frame
+                                      ?? (tree.Window.activeFocusItem as OccupantLine)?.frame
+                                      ?? null
+        parent: frame ?? tree
+        visible: frame !== null
+    }
+
     TreeDrag {
         id: dragController
         view: tree

@@ -9,6 +9,8 @@ FocusScope {
 
     property var record: ({})
     property TreeDrag tree
+    // Where the tree draws its keyboard-focus outline while this row has focus.
+    readonly property Item frame: surface
 
     objectName: "occupantLine_" + record.userId
 
@@ -36,11 +38,11 @@ FocusScope {
     }
 
     Rectangle {
+        id: surface
         anchors { fill: parent; leftMargin: (line.record.nested ? Theme.spacing.md : 0) + Theme.spacing.xl }
         radius: Theme.radius.md
         opacity: line.record.pending ? 0.5 : 1
         color: area.containsMouse ? Theme.hoverOverlay : "transparent"
-        MvFocusRing { visible: line.activeFocus; radiusOf: parent.radius }
 
         MvAvatar {
             id: avatar

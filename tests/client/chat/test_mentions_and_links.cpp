@@ -1,6 +1,6 @@
 #include "client/chat/link_preview_card.h"
 #include "client/chat/links.h"
-#include "client/chat/mention_text_state.h"
+#include "client/composer/mention_editor.h"
 #include "client/chat/mention_tokens.h"
 #include "client/chat/message_content.h"
 #include "client/state/link_open_request_store.h"
@@ -147,11 +147,13 @@ private slots:
     {
         QFETCH(QString, after);
         QFETCH(QString, encoded);
-        MentionTextState state;
-        state.setDirectory(directory());
+        MentionEditor::Sources sources;
+        sources.directory = [] { return directory(); };
+        sources.candidates = [] { return mentions::CandidateSource{}; };
+        MentionEditor state(sources);
         state.reset(QStringLiteral("hi ") + u(ada) + QStringLiteral(" ok"));
         QCOMPARE(state.text(), QStringLiteral("hi @Ada ok"));
-        state.setText(after);
+        state.setValue(after, int(after.size()));
         QCOMPARE(state.encoded(), encoded);
     }
 

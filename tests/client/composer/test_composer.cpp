@@ -262,6 +262,89 @@ private slots:
         QCOMPARE(f.rest.paths(), QStringList({sendPath}));
     }
 
+    // The inline edit of a message runs on the composer's editor: stored tokens come back as
+    // labels, "@" offers candidates with the same keys, and saving puts the tokens back.
+    void inlineEditRoundTrip()
+    {
+        Fixture f;
+        MentionEditor edit(MentionEditor::activeServerSources(f.workspace, [] { return QStringLiteral("me"); }));
+        const QString gone = QStringLiteral("<@ffffffff-ffff-ffff-ffff-ffffffffffff>");
+        const QString stored = "hey <@" + ada + "> and " + gone;
+        edit.reset(stored);
+        const QString fallback = u'@' + translated("mentions.labelFallback");
+        QCOMPARE(edit.text(), "hey @Ada and " + fallback);
+        QCOMPARE(edit.encoded(), stored);
+
+        QString typed = edit.text() + QStringLiteral(" @a");
+        edit.setValue(typed, int(typed.size()));
+        QVERIFY(edit.suggestionsOpen());
+        QCOMPARE(edit.handleKey(Qt::Key_Down, 0), QStringLiteral("taken"));
+        QCOMPARE(edit.highlighted(), 0); // one entry: wraps onto itself
+        QCOMPARE(edit.handleKey(Qt::Key_Tab, 0), QStringLiteral("taken"));
+        QCOMPARE(edit.text(), "hey @Ada and " + fallback + " @Ada ");
+        QCOMPARE(edit.caret(), edit.text().size());
+        QCOMPARE(edit.handleKey(Qt::Key_Return, 0), QStringLiteral("submit"));
+        QCOMPARE(edit.handleKey(Qt::Key_Return, Qt::ShiftModifier), QStringLiteral("ignored"));
+        QCOMPARE(edit.encoded(), stored + " <@" + ada + "> ");
+
+        // A letter deleted inside the first label: that one is sent as typed, the rest stay.
+        QString cut = edit.text();
+        cut.remove(5, 1);
+        edit.setValue(cut, 5);
+        QCOMPARE(edit.encoded(), "hey @da and " + gone + " <@" + ada + "> ");
+
+        // The member list changing does not touch the text being edited.
+        f.workspace.setMembers("s1", {});
+        QCOMPARE(edit.text(), cut);
+
+        // Escape closes open suggestions (and ends an inline edit); with none open it cancels.
+        f.workspace.setMembers("s1", {QJsonObject{{"userId", ada}, {"displayName", "Ada"}, {"username", "ada"},
+                                                  {"mentionsEnabled", true}}});
+        typed = cut + QStringLiteral("@a");
+        edit.setValue(typed, int(typed.size()));
+        QVERIFY(edit.suggestionsOpen());
+        QCOMPARE(edit.handleKey(Qt::Key_Escape, 0), QStringLiteral("dismissed"));
+        QVERIFY(!edit.suggestionsOpen());
+        QCOMPARE(edit.handleKey(Qt::Key_Escape, 0), QStringLiteral("cancel"));
+    }
+
+    // Keys typed away from an "@" leave the candidates and the suggestion list alone; they
+    // are worked out again only when the query or the members change.
+    void candidatesFollowTheQueryOnly()
+    {
+        Fixture f;
+        int lookups = 0;
+        MentionEditor::Sources sources = MentionEditor::activeServerSources(f.workspace, [] { return QStringLiteral("me"); });
+        const auto candidates = sources.candidates;
+        sources.candidates = [&] {
+            ++lookups;
+            return candidates();
+        };
+        MentionEditor edit(sources);
+        QSignalSpy changes(&edit, &MentionEditor::suggestionsChanged);
+        QString text = QStringLiteral("long draft ").repeated(300);
+        for (int i = 0; i < 20; ++i) {
+            text.insert(100, u'x');
+            edit.setValue(text, 101);
+        }
+        QCOMPARE(lookups, 0);
+        QCOMPARE(changes.count(), 0);
+
+        text += QStringLiteral("@a");
+        edit.setValue(text, int(text.size()));
+        QCOMPARE(lookups, 1);
+        QVERIFY(edit.suggestionsOpen());
+        // An edit before the "@" moves the trigger but keeps its query.
+        text.insert(0, u'y');
+        edit.setValue(text, int(text.size()));
+        QCOMPARE(lookups, 1);
+        QVERIFY(edit.suggestionsOpen());
+        f.workspace.setMembers("s1", {});
+        edit.sourcesChanged();
+        QCOMPARE(lookups, 2);
+        QVERIFY(!edit.suggestionsOpen());
+    }
+
     void replyBarPreview()
     {
         Fixture f;

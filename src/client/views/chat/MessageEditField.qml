@@ -1,9 +1,10 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Mirvane.Views
 
-// The inline editor of an own message: mentions shown as labels (ChatList.editText keeps
-// them through edits), Enter saves, Shift+Enter breaks the line, Escape cancels.
+// The inline editor of an own message, on the composer's mention editor (ChatList.editText):
+// mentions shown as labels, "@" suggestions with the composer's keys, tokens put back on
+// save. Enter saves, Shift+Enter breaks the line, Escape cancels (with suggestions open it
+// closes them too).
 Column {
     id: editor
 
@@ -25,8 +26,7 @@ Column {
     }
 
     onActiveChanged: if (active) {
-        area.text = ChatList.editText.text
-        area.cursorPosition = area.length
+        area.show(ChatList.editText.text, ChatList.editText.text.length)
         area.forceActiveFocus()
     }
 
@@ -38,6 +38,11 @@ Column {
                 editor.ended()
         }
     }
+    Connections {
+        target: ChatList.editText
+        enabled: editor.active
+        function onFocusInputRequested() { area.forceActiveFocus() }
+    }
 
     Rectangle {
         width: parent.width
@@ -46,29 +51,33 @@ Column {
         color: Theme.fieldBackground
         border.width: 1
         border.color: area.activeFocus ? Theme.accentBorder : Theme.borderStrong
-        TextArea {
+
+        // Made only while editing: every message row holds an edit field.
+        Loader {
+            active: editor.active
+            anchors { left: parent.left; right: parent.right; bottom: parent.top; bottomMargin: Theme.spacing.xs }
+            z: 10
+            sourceComponent: ComposerSuggestions {
+                objectName: "editSuggestions"
+                editor: ChatList.editText
+            }
+        }
+
+        MentionTextArea {
             id: area
             objectName: "editArea"
+            editor: ChatList.editText
+            reporting: editor.active
             anchors { fill: parent; margins: Theme.spacing.xxs }
-            wrapMode: TextEdit.Wrap
-            textFormat: TextEdit.PlainText
-            color: Theme.textPrimary
-            selectionColor: Theme.accent
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontSize.md
-            background: null
-            Accessible.role: Accessible.EditableText
             Accessible.name: I18n.tr.t("chat.action.edit")
             Accessible.description: I18n.tr.t("chat.editHint")
-            onTextChanged: if (editor.active && text !== ChatList.editText.text) ChatList.editText.setText(text)
             Keys.onPressed: event => {
-                if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && !(event.modifiers & Qt.ShiftModifier)) {
-                    event.accepted = true
+                const outcome = ChatList.editText.handleKey(event.key, event.modifiers)
+                if (outcome === "submit")
                     editor.save()
-                } else if (event.key === Qt.Key_Escape) {
-                    event.accepted = true
+                else if (outcome === "dismissed" || outcome === "cancel")
                     editor.cancel()
-                }
+                event.accepted = outcome !== "ignored"
             }
         }
     }

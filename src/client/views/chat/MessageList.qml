@@ -194,6 +194,8 @@ Item {
             width: view.width
             channelId: root.channelId
             editing: root.editingId !== "" && root.editingId === messageId
+            // Over its neighbours while editing: the "@" suggestions open above the field.
+            z: editing ? 1 : 0
             isCurrent: ListView.isCurrentItem
             onEditRequested: {
                 root.editingId = messageId

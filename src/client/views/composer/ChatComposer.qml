@@ -21,7 +21,7 @@ Column {
     onChannelIdChanged: Composer.channelId = channelId
     Component.onCompleted: {
         Composer.channelId = channelId
-        input.text = Composer.text
+        input.show(Composer.text, Composer.text.length)
     }
     Component.onDestruction: {
         Composer.clearReply()
@@ -30,10 +30,6 @@ Column {
 
     Connections {
         target: Composer
-        function onTextReplaced(text: string, caret: int) {
-            input.text = text
-            input.cursorPosition = Math.max(0, Math.min(caret, input.length))
-        }
         function onFocusInputRequested() { focusTimer.restart() }
     }
 
@@ -183,6 +179,11 @@ Column {
 
         ComposerSuggestions {
             objectName: "composerSuggestions"
+            editor: Composer.editor
+            slash: Composer.slashOpen
+            slashModel: Composer.slashSuggestions
+            slashHighlighted: Composer.highlighted
+            onSlashApplied: index => Composer.applySlashSuggestion(index)
             anchors { left: parent.left; right: parent.right; bottom: parent.top; bottomMargin: Theme.spacing.xs }
             z: 10
         }
@@ -200,24 +201,19 @@ Column {
         ScrollView {
             anchors { left: attach.right; right: buttons.left; top: parent.top; bottom: parent.bottom
                       leftMargin: Theme.spacing.xs; rightMargin: Theme.spacing.xs }
-            TextArea {
+            // The text wraps at the view's width. Left to itself the view would ask the input
+            // for its unwrapped width, which lays a long draft out twice on every key.
+            contentWidth: availableWidth
+            MentionTextArea {
                 id: input
                 objectName: "composerInput"
+                // The composer hears every edit: typing notices and slash suggestions.
+                editor: Composer
                 enabled: !Composer.sending
-                wrapMode: TextEdit.Wrap
-                textFormat: TextEdit.PlainText
-                color: Theme.textPrimary
-                selectionColor: Theme.accent
                 placeholderText: I18n.tr.t("chat.placeholder", { name: composer.channelName })
                 placeholderTextColor: Theme.textMuted
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontSize.md
                 verticalAlignment: TextEdit.AlignVCenter
-                background: null
-                Accessible.role: Accessible.EditableText
                 Accessible.name: I18n.tr.t("chat.placeholder", { name: composer.channelName })
-                onTextChanged: if (text !== Composer.text) Composer.setValue(text, cursorPosition)
-                onCursorPositionChanged: if (text === Composer.text) Composer.setCaret(cursorPosition)
                 Keys.onPressed: event => {
                     if (event.key === Qt.Key_V && (event.modifiers & Qt.ControlModifier) && Composer.pasteImage()) {
                         event.accepted = true
@@ -253,7 +249,7 @@ Column {
                 text: I18n.tr.t("chat.send")
                 busy: Composer.sending
                 busyText: I18n.tr.t("chat.sending")
-                enabled: !Composer.sending && (Composer.text.trim() !== "" || Composer.attachmentCount > 0)
+                enabled: !Composer.sending && (Composer.editor.hasText || Composer.attachmentCount > 0)
                 onClicked: Composer.send()
             }
         }

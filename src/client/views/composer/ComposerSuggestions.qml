@@ -3,17 +3,26 @@ import QtQuick
 import Mirvane.Views
 import "../components/Press.js" as Press
 
-// The popover over the input: slash commands or "@" candidates, whichever the composer
-// has open. A press applies an entry without taking focus from the input.
+// The popover over a mention input (the composer's, an inline edit's): the editor's "@"
+// candidates, or the composer's slash commands while those are open. A press applies an
+// entry without taking focus from the input.
 Rectangle {
     id: popover
 
-    readonly property bool slash: Composer.slashOpen
-    readonly property var model: slash ? Composer.slashSuggestions : Composer.mentionSuggestions
+    // The MentionEditor whose candidates show.
+    required property var editor
+    // Slash commands, shown instead while open (the composer only).
+    property bool slash: false
+    property var slashModel: null
+    property int slashHighlighted: 0
+    signal slashApplied(int index)
+
+    readonly property var model: slash ? slashModel : editor.suggestions
+    readonly property int highlighted: slash ? slashHighlighted : editor.highlighted
     // Room for the title line of the command list.
     readonly property int titleSpace: slash ? Theme.spacing.xl : 0
 
-    visible: Composer.slashOpen || Composer.mentionOpen
+    visible: slash || editor.suggestionsOpen
     height: Math.min(list.contentHeight + 2 * Theme.spacing.xs + titleSpace, 320)
     radius: Theme.radius.md
     color: Theme.surfaceOverlay
@@ -40,7 +49,7 @@ Rectangle {
         anchors { fill: parent; topMargin: Theme.spacing.xs + popover.titleSpace; bottomMargin: Theme.spacing.xs }
         clip: true
         model: popover.model
-        currentIndex: Composer.highlighted
+        currentIndex: popover.highlighted
         boundsBehavior: Flickable.StopAtBounds
         delegate: Rectangle {
             id: entry
@@ -68,19 +77,19 @@ Rectangle {
             }
             Rectangle {
                 anchors { fill: parent; topMargin: entry.titleHeight }
-                color: entry.index === Composer.highlighted ? Theme.accentSubtle : area.containsMouse ? Theme.hoverOverlay : "transparent"
+                color: entry.index === popover.highlighted ? Theme.accentSubtle : area.containsMouse ? Theme.hoverOverlay : "transparent"
             }
 
             Accessible.role: Accessible.ListItem
             Accessible.name: popover.slash ? "/" + entry.record.name + " " + entry.record.description : "@" + entry.record.label
-            Accessible.selected: entry.index === Composer.highlighted
+            Accessible.selected: entry.index === popover.highlighted
             Accessible.onPressAction: entry.apply()
 
             function apply() {
                 if (popover.slash)
-                    Composer.applySlashSuggestion(entry.index)
+                    popover.slashApplied(entry.index)
                 else
-                    Composer.applyMentionSuggestion(entry.index)
+                    popover.editor.applySuggestion(entry.index)
             }
 
             Row {

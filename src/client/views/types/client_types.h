@@ -16,7 +16,7 @@
 #include "client/social/invite_cards.h"
 #include "client/social/user_profile.h"
 #include "client/chat/external_link_opener.h"
-#include "client/chat/mention_text_state.h"
+#include "client/composer/mention_editor.h"
 #include "client/chat/message_actions.h"
 #include "client/chat/reaction_actions.h"
 #include "client/chat/reaction_details.h"
@@ -669,9 +669,9 @@ struct MessageListModelType {
     QML_ANONYMOUS
 };
 
-struct MentionTextStateType {
+struct MentionEditorType {
     Q_GADGET
-    QML_FOREIGN(mirvane::MentionTextState)
+    QML_FOREIGN(mirvane::MentionEditor)
     QML_ANONYMOUS
 };
 

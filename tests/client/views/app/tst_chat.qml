@@ -141,6 +141,30 @@ Item {
                 verify(findChild(actions, name).Accessible.name !== "", name)
         }
 
+        // Editing an own message runs on the composer's mention editor: "@" suggestions with
+        // the same keys, and the label goes back to its token on save.
+        function test_inline_edit_offers_mentions_and_saves_tokens() {
+            Fixture.seedComposer()
+            const item = row(3)
+            mouseMove(item, item.width / 2, item.height / 2)
+            const actions = findChild(item, "messageActions")
+            tryCompare(actions, "visible", true)
+            mouseClick(findChild(actions, "editAction"))
+            const area = findChild(item, "editArea")
+            tryVerify(() => area !== null && area.visible && area.activeFocus)
+            for (const c of " @se")
+                keyClick(c)
+            tryVerify(() => ChatList.editText.suggestionsOpen)
+            verify(findChild(item, "editSuggestions").visible)
+            keyClick(Qt.Key_Return)
+            verify(area.text.endsWith(" @Selin "), area.text)
+            verify(ChatList.editText.encoded.endsWith(" <@5e11a000-0000-4000-8000-000000000002> "), ChatList.editText.encoded)
+            verify(item.editing, "the Enter went to the suggestion")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => Fixture.calls().some(c => c.startsWith("PATCH /channels/c-1/messages/")), 3000,
+                      Fixture.calls().join(", "))
+        }
+
         function test_reactions_show_as_pills_with_their_names() {
             const item = row(0)
             const pill = findChild(item, "reactionPill")
