@@ -52,7 +52,7 @@ void ShortcutRegistration::start()
         if (self && self->m_started && self->m_settings.voiceActivationMode() == kPushToTalk && self->m_setActive)
             self->m_setActive(pressed);
     });
-    sync();
+    requestSync();
 }
 
 void ShortcutRegistration::stop()
@@ -77,7 +77,16 @@ void ShortcutRegistration::stop()
 void ShortcutRegistration::onSettingsChanged()
 {
     if (m_started)
-        sync();
+        requestSync();
+}
+
+void ShortcutRegistration::requestSync()
+{
+    // Nobody waits here: a running loop only needs to know it has one more pass to make.
+    if (m_loopRunning)
+        m_pending = true;
+    else
+        runLoop();
 }
 
 QCoro::Task<void> ShortcutRegistration::sync()

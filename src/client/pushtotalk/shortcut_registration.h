@@ -42,6 +42,7 @@ signals:
     void syncFinished();
 
 private:
+    void requestSync();
     QCoro::Task<void> runLoop();
     // One pass; false when the manager stopped (or went away) meanwhile.
     QCoro::Task<bool> pass();

@@ -5,7 +5,10 @@
 #include <X11/keysym.h>
 #include <cstdlib>
 #include <xcb/xcb.h>
+// The XKB header names a member after a C++ keyword.
+#define explicit xkb_explicit
 #include <xcb/xkb.h>
+#undef explicit
 
 namespace mirvane::host {
 
@@ -207,33 +210,35 @@ void X11KeyGrabber::readEvents()
                 continue;
             }
         }
-        handle(event);
+        const std::uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+            // Press and release events share one layout.
+            const auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
+            handle(type, key->detail, key->state);
+        }
         std::free(event);
     }
     if (xcb_connection_has_error(m_connection))
         m_notifier->setEnabled(false); // the display went away
 }
 
-void X11KeyGrabber::handle(xcb_generic_event_t *event)
+void X11KeyGrabber::handle(std::uint8_t type, std::uint8_t keycode, std::uint16_t state)
 {
-    const std::uint8_t type = event->response_type & 0x7f;
     if (type == XCB_KEY_PRESS) {
-        const auto *press = reinterpret_cast<xcb_key_press_event_t *>(event);
         for (auto it = m_grabs.begin(); it != m_grabs.end(); ++it) {
-            if (!it->keycodes.contains(press->detail) || (press->state & kShortcutModifiers) != it->modifiers)
+            if (!it->keycodes.contains(keycode) || (state & kShortcutModifiers) != it->modifiers)
                 continue;
             if (it->down)
                 return; // a repeat of the held key
             it->down = true;
-            it->downKeycode = press->detail;
+            it->downKeycode = keycode;
             emit pressed(it.key());
             return;
         }
     } else if (type == XCB_KEY_RELEASE) {
-        const auto *release = reinterpret_cast<xcb_key_release_event_t *>(event);
         for (auto it = m_grabs.begin(); it != m_grabs.end(); ++it) {
             // Whatever modifiers are left: letting go of the main key ends it.
-            if (!it->down || it->downKeycode != release->detail)
+            if (!it->down || it->downKeycode != keycode)
                 continue;
             it->down = false;
             emit released(it.key());

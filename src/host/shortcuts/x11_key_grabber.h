@@ -8,7 +8,6 @@
 
 class QSocketNotifier;
 struct xcb_connection_t;
-struct xcb_generic_event_t;
 
 namespace mirvane::host {
 
@@ -44,7 +43,8 @@ private:
 
     explicit X11KeyGrabber(xcb_connection_t *connection, int screen);
     void readEvents();
-    void handle(xcb_generic_event_t *event);
+    // One key event: its type (press or release), keycode and modifier state.
+    void handle(std::uint8_t type, std::uint8_t keycode, std::uint16_t state);
     QList<std::uint8_t> keycodesOf(std::uint32_t keysym);
     std::uint16_t numLockMask();
     QList<std::uint16_t> lockCombinations();

@@ -9,7 +9,7 @@
 #include "support/await_task.h"
 #include "support/in_memory_host_services.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -31,18 +31,19 @@ public:
     QCoro::Task<bool> registerGlobalShortcuts(QStringList shortcuts,
                                               std::function<void(const ShortcutEvent &)> handler) override
     {
-        calls << u"register " + shortcuts.join(u',');
+        calls << QStringLiteral("register ") + shortcuts.join(u',');
         ++open;
         maxOpen = std::max(maxOpen, open);
-        if (hold)
-            co_await qCoro(this, &GatedHost::finishOne);
+        const int ticket = ++issued;
+        while (hold && finished < ticket)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         --open;
         const bool done = co_await InMemoryHostServices::registerGlobalShortcuts(shortcuts, std::move(handler));
         co_return done;
     }
     QCoro::Task<bool> unregisterGlobalShortcuts(QStringList shortcuts) override
     {
-        calls << u"unregister " + shortcuts.join(u',');
+        calls << QStringLiteral("unregister ") + shortcuts.join(u',');
         const bool done = co_await InMemoryHostServices::unregisterGlobalShortcuts(shortcuts);
         co_return done;
     }
@@ -57,10 +58,9 @@ public:
             talk(pressed);
     }
     int maxOpen = 0;
+    int issued = 0;   // registrations asked for
+    int finished = 0; // registrations let through
     std::function<void(bool)> talk;
-
-signals:
-    void finishOne();
 };
 
 // A settings store in push-to-talk mode and a registration whose key state is recorded.
@@ -240,8 +240,7 @@ private slots:
         QCOMPARE(rig.status(), QStringLiteral("registered"));
 
         // A new shortcut: the old one goes first.
-        rig.settings.setPushToTalkShortcut(QStringLiteral(" CommandOrControl+F9 "));
-        QVERIFY(test::awaitTask(rig.registration->sync()));
+        rig.settings.setPushToTalkShortcut(QStringLiteral(" CommandOrControl+F9 ")); // this host answers at once
         QCOMPARE(rig.host.calls, (QStringList{QStringLiteral("unregister Alt+Shift+V"),
                                               QStringLiteral("register CommandOrControl+F9")}));
         // The old combination's events no longer reach the key.
@@ -252,7 +251,6 @@ private slots:
         // Open mic: unregistered, key released, idle.
         rig.host.calls.clear();
         rig.settings.setVoiceActivationMode(QStringLiteral("open-mic"));
-        QVERIFY(test::awaitTask(rig.registration->sync()));
         QCOMPARE(rig.host.calls, QStringList{QStringLiteral("unregister CommandOrControl+F9")});
         QCOMPARE(rig.keyStates, QList<bool>{false});
         QCOMPARE(rig.status(), QStringLiteral("idle"));
@@ -260,7 +258,6 @@ private slots:
         // No shortcut in push-to-talk mode.
         rig.settings.setPushToTalkShortcut(QString());
         rig.settings.setVoiceActivationMode(QStringLiteral("push-to-talk"));
-        QVERIFY(test::awaitTask(rig.registration->sync()));
         QCOMPARE(rig.status(), QStringLiteral("error"));
         QCOMPARE(rig.error(), t("pushToTalk.shortcutRequired"));
         QVERIFY(rig.host.registeredShortcuts().isEmpty());
@@ -270,8 +267,7 @@ private slots:
     {
         Rig rig;
         rig.host.heldElsewhere.insert(QStringLiteral("Alt+Shift+V"));
-        rig.registration->start();
-        QVERIFY(test::awaitTask(rig.registration->sync()));
+        rig.registration->start(); // this host answers at once
         QCOMPARE(rig.status(), QStringLiteral("error"));
         QCOMPARE(rig.error(), t("pushToTalk.registerFailed"));
         QCOMPARE(rig.keyStates, QList<bool>{false});
@@ -304,9 +300,9 @@ private slots:
             done = true;
         }(*rig.registration, waited);
         QVERIFY(!waited);
-        emit rig.host.finishOne();
+        ++rig.host.finished;
         QTRY_COMPARE(rig.host.open, 1); // the one more pass
-        emit rig.host.finishOne();
+        ++rig.host.finished;
         QTRY_VERIFY(waited);
         QCOMPARE(rig.host.calls, (QStringList{QStringLiteral("register Alt+Shift+V"),
                                               QStringLiteral("unregister Alt+Shift+V"),
@@ -326,7 +322,7 @@ private slots:
         rig.registration->stop();
         QCOMPARE(rig.status(), QStringLiteral("idle"));
         QCOMPARE(rig.keyStates, QList<bool>{false});
-        emit rig.host.finishOne();
+        ++rig.host.finished;
         QTRY_COMPARE(rig.host.calls, (QStringList{QStringLiteral("register Alt+Shift+V"),
                                                   QStringLiteral("unregister Alt+Shift+V")}));
         QVERIFY(rig.host.registeredShortcuts().isEmpty());

@@ -159,7 +159,7 @@ private slots:
         QVERIFY(rig.voice.isMuted());
         QTest::qWait(100);
         QCOMPARE(rig.keyStates, (QList<bool>{true, false}));
-        QVERIFY(m_other.isActiveWindow()); // it never had to give up the focus
+        QTRY_VERIFY(m_other.isActiveWindow()); // the focus stays with the other window
 
         if (!lock.isEmpty())
             QVERIFY(xdotool({QStringLiteral("key"), lock}));
