@@ -14,7 +14,7 @@ apt_packages=(
   qt6-base-dev qt6-declarative-dev qt6-websockets-dev qt6-httpserver-dev
   qt6-multimedia-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools
   qcoro-qt6-dev qtkeychain-qt6-dev libicu-dev libsodium-dev
-  protobuf-compiler libprotobuf-dev wabt
+  protobuf-compiler libprotobuf-dev wabt libxcb1-dev libxcb-xkb-dev
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-controls
   qml6-module-qtquick-templates qml6-module-qtquick-layouts qml6-module-qtquick-dialogs
   qml6-module-qtquick-shapes qml6-module-qtqml-workerscript qml6-module-qtmultimedia

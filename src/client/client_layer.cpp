@@ -1,4 +1,6 @@
 #include "client/client_layer.h"
+
+#include "client/pushtotalk/push_to_talk_capture.h"
 #include "client/composer/composer.h"
 #include "client/search/message_search.h"
 #include "client/search/pinned_messages.h"
@@ -178,6 +180,7 @@ void ClientLayer::exposeToViews()
         {"ConversationCall", &s.conversationCall()},
         {"StartupUpdate", &s.startupUpdate()},
         {"AppUpdates", &s.updateSettings()},
+        {"PushToTalk", &s.pushToTalkCapture()},
         // Records and notification entry texts in shapes the views can read; lives with the layer.
         {"ViewRecords", new ViewRecords(&s.workspace(), this)},
         {"VoiceSession", voiceSessionView()},

@@ -10,6 +10,9 @@
 #include "client/chat/emoji_picker_model.h"
 #include "client/chat/external_link_opener.h"
 #include "client/composer/composer.h"
+#include "client/pushtotalk/push_to_talk_capture.h"
+#include "client/pushtotalk/shortcut_registration.h"
+#include "client/pushtotalk/shortcut_text.h"
 #include "client/search/message_search.h"
 #include "client/search/pinned_messages.h"
 #include "client/social/conversation_call.h"
@@ -378,6 +381,12 @@ void ClientServices::createVoiceService(const ClientServicesSetup &setup)
         [auth]() -> std::optional<QJsonObject> { return auth ? auth->user() : std::nullopt; }});
     m_voiceService = service.get();
     m_voiceActions = std::move(service);
+    const QPointer<VoiceService> voice(m_voiceService);
+    m_shortcutRegistration = std::make_unique<ShortcutRegistration>(m_host, *settings, [voice](bool pressed) {
+        if (voice)
+            voice->setPushToTalkActive(pressed);
+    });
+    m_pushToTalkCapture = std::make_unique<PushToTalkCapture>(*settings, pushtotalk::currentPlatformName());
 }
 
 // After a reload of the client UI: back into the voice room the user was in.
@@ -597,9 +606,11 @@ void ClientServices::onAuthenticationChanged()
             arrivals->openNotificationTarget(fields);
         });
         m_page->load();
+        m_shortcutRegistration->start();
         return;
     }
     emit stageReached(QStringLiteral("signed-out"));
+    m_shortcutRegistration->stop();
     m_serverLoadedSeen = false;
     if (m_unregisterActivation)
         std::exchange(m_unregisterActivation, nullptr)();

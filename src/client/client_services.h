@@ -32,6 +32,8 @@ class HubStatusStore;
 class KeyValueStorage;
 class NotificationStore;
 class PresencePreferenceStore;
+class PushToTalkCapture;
+class ShortcutRegistration;
 class SessionServices;
 class SettingsStore;
 class ChannelRules;
@@ -148,6 +150,10 @@ public:
     // The voice operations other parts call, and the voice session behind them.
     VoiceActions &voiceActions() const { return *m_voiceActions; }
     VoiceService &voiceService() const { return *m_voiceService; }
+    // The push-to-talk shortcut: its host registration (run while signed in) and the
+    // settings block's capture.
+    ShortcutRegistration &shortcutRegistration() const { return *m_shortcutRegistration; }
+    PushToTalkCapture &pushToTalkCapture() const { return *m_pushToTalkCapture; }
 
     // Stores the presence and publishes it (the tray's and the user panel's choice).
     QCoro::Task<void> publishPresence(QString presence);
@@ -191,6 +197,8 @@ private:
     std::unique_ptr<VoiceMedia> m_ownVoiceMedia;
     std::unique_ptr<VoiceActions> m_voiceActions;
     VoiceService *m_voiceService = nullptr; // the object behind m_voiceActions
+    std::unique_ptr<ShortcutRegistration> m_shortcutRegistration; // goes before the voice service
+    std::unique_ptr<PushToTalkCapture> m_pushToTalkCapture;
     std::unique_ptr<ArrivalFlows> m_arrivals;
     std::unique_ptr<DesktopNotifier> m_notifier;
     // Handlers of the hub's events, attached to every new connection.

@@ -2,6 +2,7 @@
 
 #include "host/links/deep_link_service.h"
 #include "host/notifications/freedesktop_notification_service.h"
+#include "host/shortcuts/global_shortcut_service.h"
 #include "host/window_operations.h"
 
 #include <QWindow>
@@ -73,14 +74,24 @@ Unsubscribe DesktopHostServices::onNotificationAction(std::function<void(const Q
     return m_notifications.onAction(std::move(callback));
 }
 
-QCoro::Task<bool> DesktopHostServices::registerGlobalShortcuts(QStringList, std::function<void(const ShortcutEvent &)>)
+QCoro::Task<bool> DesktopHostServices::registerGlobalShortcuts(QStringList shortcuts,
+                                                               std::function<void(const ShortcutEvent &)> handler)
 {
-    co_return false;
+    const bool registered = m_shortcuts && m_shortcuts->registerShortcuts(shortcuts, std::move(handler));
+    co_return registered;
 }
 
-QCoro::Task<bool> DesktopHostServices::unregisterGlobalShortcuts(QStringList)
+QCoro::Task<bool> DesktopHostServices::unregisterGlobalShortcuts(QStringList shortcuts)
 {
-    co_return false;
+    const bool unregistered = m_shortcuts && m_shortcuts->unregisterShortcuts(shortcuts);
+    co_return unregistered;
+}
+
+Unsubscribe DesktopHostServices::onTalkControl(std::function<void(bool pressed)> callback)
+{
+    if (!m_shortcuts)
+        return {};
+    return m_shortcuts->onTalkControl(std::move(callback));
 }
 
 QCoro::Task<std::optional<bool>> DesktopHostServices::isAutostartEnabled()

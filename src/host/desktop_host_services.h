@@ -10,10 +10,13 @@ namespace mirvane {
 
 class DeepLinkService;
 class FreedesktopNotificationService;
+namespace host {
+class GlobalShortcutService;
+}
 
 // The desktop host's HostServices: the bridge, deep links, desktop notifications over
-// D-Bus and the main window. Global shortcuts and autostart are not offered yet and
-// answer with their failure values.
+// D-Bus, global shortcuts (once given) and the main window. Autostart is not offered yet
+// and answers with its failure values.
 class DesktopHostServices final : public QObject, public BridgedHostServices {
     Q_OBJECT
 public:
@@ -34,6 +37,9 @@ public:
     QCoro::Task<bool> registerGlobalShortcuts(QStringList shortcuts,
                                               std::function<void(const ShortcutEvent &)> handler) override;
     QCoro::Task<bool> unregisterGlobalShortcuts(QStringList shortcuts) override;
+    Unsubscribe onTalkControl(std::function<void(bool pressed)> callback) override;
+    // The service behind the three above; without one they fail.
+    void setGlobalShortcuts(host::GlobalShortcutService *shortcuts) { m_shortcuts = shortcuts; }
 
     QCoro::Task<std::optional<bool>> isAutostartEnabled() override;
     QCoro::Task<bool> enableAutostart() override;
@@ -52,6 +58,7 @@ private:
     DeepLinkService &m_deepLinks;
     FreedesktopNotificationService &m_notifications;
     QPointer<QWindow> m_window;
+    QPointer<host::GlobalShortcutService> m_shortcuts;
 };
 
 } // namespace mirvane

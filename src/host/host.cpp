@@ -13,6 +13,7 @@
 #include "host/links/external_url_command.h"
 #include "host/links/link_forwarding.h"
 #include "host/notifications/freedesktop_notification_service.h"
+#include "host/shortcuts/global_shortcut_service.h"
 #include "host/startup_trace.h"
 #include "host/transfers/attachment_downloader.h"
 #include "host/tray.h"
@@ -62,6 +63,7 @@ Host::~Host()
         m_commands->setTrayMenuStateSink({});
     m_tray.reset();
     m_services.reset();
+    m_shortcuts.reset();
     m_notifications.reset();
     m_linkReceiver.reset();
     m_deepLinks.reset();
@@ -127,6 +129,8 @@ void Host::createServices(const QStringList &arguments)
     m_notifications = std::make_unique<FreedesktopNotificationService>();
     m_services = std::make_unique<DesktopHostServices>(*m_commands, *m_events, *m_deepLinks, *m_notifications,
                                                        m_window.get());
+    m_shortcuts = std::make_unique<GlobalShortcutService>(GlobalShortcutService::sessionOptions());
+    m_services->setGlobalShortcuts(m_shortcuts.get());
     createUpdater(arguments);
 }
 

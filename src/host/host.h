@@ -24,6 +24,7 @@ class AppUpdater;
 class AttachmentDownloader;
 class ContentNetworkFactory;
 class ContentUrlInterceptor;
+class GlobalShortcutService;
 class Tray;
 class WindowControls;
 
@@ -94,6 +95,7 @@ private:
     std::unique_ptr<DeepLinkService> m_deepLinks;
     std::unique_ptr<LinkReceiver> m_linkReceiver;
     std::unique_ptr<FreedesktopNotificationService> m_notifications;
+    std::unique_ptr<GlobalShortcutService> m_shortcuts;
     std::unique_ptr<DesktopHostServices> m_services;
     std::unique_ptr<Tray> m_tray;
     std::unique_ptr<ClientLayer> m_client;

@@ -14,7 +14,7 @@ namespace mirvane::testing {
 // A desktop host for tests: the real command bridge and event bus, with the window,
 // notifications, shortcuts, autostart and deep links kept in memory. Tests drive it
 // through the public members and the emit* helpers.
-class InMemoryHostServices final : public BridgedHostServices {
+class InMemoryHostServices : public BridgedHostServices {
 public:
     InMemoryHostServices();
 

@@ -84,6 +84,13 @@ public:
     virtual QCoro::Task<bool> registerGlobalShortcuts(QStringList shortcuts,
                                                       std::function<void(const ShortcutEvent &)> handler) = 0;
     virtual QCoro::Task<bool> unregisterGlobalShortcuts(QStringList shortcuts) = 0;
+    // The host's own push-to-talk control (a D-Bus object desktops can bind to keys):
+    // true when talking starts, false when it stops. Not every host has one.
+    virtual Unsubscribe onTalkControl(std::function<void(bool pressed)> callback)
+    {
+        Q_UNUSED(callback);
+        return {};
+    }
 
     // Login launch agent.
     virtual QCoro::Task<std::optional<bool>> isAutostartEnabled() = 0;

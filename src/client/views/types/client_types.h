@@ -7,6 +7,7 @@
 #include "client/chat/emoji_picker_model.h"
 #include "client/chat/draft_link_preview.h"
 #include "client/composer/composer.h"
+#include "client/pushtotalk/push_to_talk_capture.h"
 #include "client/search/message_search.h"
 #include "client/search/pinned_messages.h"
 #include "client/social/conversation_call.h"
@@ -679,6 +680,18 @@ struct DraftLinkPreviewType {
     Q_GADGET
     QML_FOREIGN(mirvane::DraftLinkPreview)
     QML_ANONYMOUS
+};
+
+struct PushToTalkSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::PushToTalkCapture)
+    QML_NAMED_ELEMENT(PushToTalk)
+    QML_SINGLETON
+public:
+    static mirvane::PushToTalkCapture *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::PushToTalkCapture>(engine, "PushToTalk");
+    }
 };
 
 } // namespace mirvane::qml
