@@ -1,4 +1,9 @@
 #include "client/client_layer.h"
+#include "client/settings/app_settings.h"
+#include "client/settings/audio_settings.h"
+#include "client/settings/control_centre.h"
+#include "client/settings/profile_settings.h"
+#include "client/settings/server_mention_setting.h"
 #include "client/composer/composer.h"
 #include "client/search/message_search.h"
 #include "client/search/pinned_messages.h"
@@ -160,6 +165,11 @@ void ClientLayer::exposeToViews()
         {"FriendsPanel", &s.friendsPanel()},
         {"UserProfile", &s.userProfile()},
         {"ConversationCall", &s.conversationCall()},
+        {"ControlCentre", &s.controlCentre()},
+        {"ProfileSettings", &s.profileSettings()},
+        {"ServerMentions", &s.serverMentions()},
+        {"AudioSettings", &s.audioSettings()},
+        {"AppSettings", &s.appSettings()},
         // Records and notification entry texts in shapes the views can read; lives with the layer.
         {"ViewRecords", new ViewRecords(&s.workspace(), this)},
         {"VoiceSession", voiceSessionView()},

@@ -273,6 +273,8 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
                 voiceService->leave();
         }});
 
+    createSettingsDialog(setup.settings ? *setup.settings : *m_ownSettings);
+
     wireSignOut();
     wirePresence();
     wireArrivals();
@@ -286,6 +288,11 @@ ClientServices::~ClientServices()
         m_unregisterActivation();
     // The root and the page hold references into everything below them.
     m_appRoot.reset();
+    m_appSettings.reset();
+    m_audioSettings.reset();
+    m_serverMentions.reset();
+    m_profileSettings.reset();
+    m_controlCentre.reset();
     m_channelMessageList.reset();
     m_membersPanel.reset();
     m_serverInvites.reset();

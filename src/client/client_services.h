@@ -43,6 +43,11 @@ class ConversationInbox;
 class InviteCards;
 class FriendsPanel;
 class UserProfile;
+class ControlCentre;
+class ProfileSettings;
+class ServerMentionSetting;
+class AudioSettings;
+class AppSettings;
 class ConversationCall;
 class ChannelSidebar;
 class MembersPanel;
@@ -125,6 +130,12 @@ public:
     // The one user profile dialog.
     UserProfile &userProfile() const { return *m_userProfile; }
     ConversationCall &conversationCall() const { return *m_conversationCall; }
+    // The settings dialog and its tabs.
+    ControlCentre &controlCentre() const { return *m_controlCentre; }
+    ProfileSettings &profileSettings() const { return *m_profileSettings; }
+    ServerMentionSetting &serverMentions() const { return *m_serverMentions; }
+    AudioSettings &audioSettings() const { return *m_audioSettings; }
+    AppSettings &appSettings() const { return *m_appSettings; }
 
     // The voice operations other parts call, and the voice session behind them.
     VoiceActions &voiceActions() const { return *m_voiceActions; }
@@ -146,6 +157,7 @@ private:
     void followSignIn();
     void onAuthenticationChanged();
     void createVoiceService(const ClientServicesSetup &setup);
+    void createSettingsDialog(SettingsStore &settings);
     QCoro::Task<bool> resumeVoice();
 
     SessionServices &m_session;
@@ -197,6 +209,11 @@ private:
     std::unique_ptr<FriendsPanel> m_friendsPanel;
     std::unique_ptr<UserProfile> m_userProfile;
     std::unique_ptr<ConversationCall> m_conversationCall;
+    std::unique_ptr<ControlCentre> m_controlCentre;
+    std::unique_ptr<ProfileSettings> m_profileSettings;
+    std::unique_ptr<ServerMentionSetting> m_serverMentions;
+    std::unique_ptr<AudioSettings> m_audioSettings;
+    std::unique_ptr<AppSettings> m_appSettings;
     std::unique_ptr<QNetworkAccessManager> m_uploadNetwork;
     std::unique_ptr<AppRoot> m_appRoot;
     std::function<void()> m_unregisterActivation;

@@ -1,9 +1,13 @@
 #include "host/desktop_host_services.h"
 
+#include "host/bridge/blocking_pool.h"
 #include "host/links/deep_link_service.h"
 #include "host/notifications/freedesktop_notification_service.h"
 #include "host/window_operations.h"
 
+#include "mirvane/build_settings.h"
+
+#include <QCoreApplication>
 #include <QWindow>
 
 namespace mirvane {
@@ -28,7 +32,8 @@ DesktopHostServices::DesktopHostServices(CommandBridge &commands, HostEventBus &
       BridgedHostServices(commands, events),
       m_deepLinks(deepLinks),
       m_notifications(notifications),
-      m_window(mainWindow)
+      m_window(mainWindow),
+      m_autostart(QString::fromUtf8(build::bundleIdentifier), QCoreApplication::applicationFilePath())
 {
 }
 
@@ -85,17 +90,20 @@ QCoro::Task<bool> DesktopHostServices::unregisterGlobalShortcuts(QStringList)
 
 QCoro::Task<std::optional<bool>> DesktopHostServices::isAutostartEnabled()
 {
-    co_return std::nullopt;
+    auto work = [autostart = m_autostart] { return autostart.isEnabled(); };
+    co_return co_await onBlockingPool(std::move(work));
 }
 
 QCoro::Task<bool> DesktopHostServices::enableAutostart()
 {
-    co_return false;
+    auto work = [autostart = m_autostart] { return autostart.enable(); };
+    co_return co_await onBlockingPool(std::move(work));
 }
 
 QCoro::Task<bool> DesktopHostServices::disableAutostart()
 {
-    co_return false;
+    auto work = [autostart = m_autostart] { return autostart.disable(); };
+    co_return co_await onBlockingPool(std::move(work));
 }
 
 std::optional<bool> DesktopHostServices::windowAnswer(WindowQuery query) const

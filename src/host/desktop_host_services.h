@@ -1,4 +1,5 @@
 #pragma once
+#include "host/autostart/xdg_autostart.h"
 #include "host/bridge/bridged_host_services.h"
 
 #include <QObject>
@@ -52,6 +53,7 @@ private:
     DeepLinkService &m_deepLinks;
     FreedesktopNotificationService &m_notifications;
     QPointer<QWindow> m_window;
+    XdgAutostart m_autostart;
 };
 
 } // namespace mirvane

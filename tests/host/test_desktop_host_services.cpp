@@ -208,9 +208,6 @@ private slots:
         QCOMPARE(awaitTask(rig.services.registerGlobalShortcuts({"Ctrl+Shift+M"}, [](const ShortcutEvent &) {})),
                  std::optional<bool>(false));
         QCOMPARE(awaitTask(rig.services.unregisterGlobalShortcuts({"Ctrl+Shift+M"})), std::optional<bool>(false));
-        QCOMPARE(awaitTask(rig.services.isAutostartEnabled()).value(), std::optional<bool>());
-        QCOMPARE(awaitTask(rig.services.enableAutostart()), std::optional<bool>(false));
-        QCOMPARE(awaitTask(rig.services.disableAutostart()), std::optional<bool>(false));
     }
 
     void withoutTheWindowQueriesFail()
