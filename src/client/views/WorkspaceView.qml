@@ -112,6 +112,10 @@ Item {
         objectName: "profileDialog"
     }
 
+    ControlCentreDialog {
+        objectName: "controlCentre"
+    }
+
     Component {
         id: membersPlaceholder
         RegionPlaceholder {
