@@ -17,6 +17,11 @@
 #include "client/social/conversation_inbox.h"
 #include "client/social/friends_panel.h"
 #include "client/social/invite_cards.h"
+#include "client/settings/app_settings.h"
+#include "client/settings/audio_settings.h"
+#include "client/settings/control_centre.h"
+#include "client/settings/profile_settings.h"
+#include "client/settings/server_mention_setting.h"
 #include "client/social/user_profile.h"
 #include "client/api/presigned_upload.h"
 #include <QNetworkAccessManager>

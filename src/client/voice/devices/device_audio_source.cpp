@@ -1,5 +1,6 @@
 #include "client/voice/devices/device_audio_source.h"
 
+#include <QAudioDevice>
 #include <QMediaDevices>
 
 namespace mirvane {
