@@ -22,7 +22,7 @@ Column {
 
     FileDialog {
         id: avatarPicker
-        nameFilters: ["*.png *.jpg *.jpeg *.webp"]
+        nameFilters: ["PNG, JPEG, WebP (*.png *.jpg *.jpeg *.webp)"]
         onAccepted: ProfileSettings.uploadAvatar(selectedFile)
     }
 
@@ -98,8 +98,8 @@ Column {
                 label: I18n.tr.t("login.field.displayName")
                 maximumLength: 64
                 text: ProfileSettings.displayName
-                onTextChanged: ProfileSettings.displayName = text
-                input.onAccepted: ProfileSettings.saveName()
+                onTextEdited: edited => ProfileSettings.displayName = edited
+                onAccepted: ProfileSettings.saveName()
             }
             MvButton {
                 id: saveName
