@@ -45,6 +45,7 @@ Column {
         Accessible.role: Accessible.ComboBox
         Accessible.name: field.label
         Accessible.description: displayText
+        Accessible.onPressAction: popup.open()
         onActivated: index => {
             field.chosen(valueAt(index))
             currentIndex = Qt.binding(() => field.entries.length >= 0 ? Math.max(0, indexOfValue(field.current)) : 0)
