@@ -103,6 +103,21 @@ private:
         QQuickItem *item = find(name);
         return item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint() : QPoint();
     }
+    // Signed in afresh in `language` with the demo server open.
+    void openServerView(const QString &language)
+    {
+        m_fixture.setLanguage(language);
+        if (m_fixture.auth.isAuthenticated())
+            m_fixture.auth.requestLogout();
+        QTRY_VERIFY(!m_fixture.auth.isAuthenticated());
+        m_fixture.seedWorkspace(true);
+        m_fixture.seedNotifications(0, 0, 0);
+        m_fixture.hubStatus.setStatus(QStringLiteral("connected"));
+        m_fixture.signInAs(QStringLiteral("Mira Kaya"));
+        m_fixture.navigation.setActiveWorkspace(QStringLiteral("server"));
+        m_fixture.seedServerStructure(true);
+    }
+
     void closeSidebarMenus()
     {
         QMetaObject::invokeMethod(find(QStringLiteral("channelSidebar")), "closeMenus");
@@ -429,16 +444,7 @@ private slots:
     void serverView()
     {
         QFETCH(QString, language);
-        m_fixture.setLanguage(language);
-        if (m_fixture.auth.isAuthenticated())
-            m_fixture.auth.requestLogout();
-        QTRY_VERIFY(!m_fixture.auth.isAuthenticated());
-        m_fixture.seedWorkspace(true);
-        m_fixture.seedNotifications(0, 0, 0);
-        m_fixture.hubStatus.setStatus(QStringLiteral("connected"));
-        m_fixture.signInAs(QStringLiteral("Mira Kaya"));
-        m_fixture.navigation.setActiveWorkspace(QStringLiteral("server"));
-        m_fixture.seedServerStructure(true);
+        openServerView(language);
         const QList<std::pair<QString, QSize>> widths{{QStringLiteral("server-wide"), {1400, 860}},
                                                       {QStringLiteral("server-medium"), {1100, 860}},
                                                       {QStringLiteral("server-narrow"), {900, 860}}};
@@ -464,16 +470,7 @@ private slots:
     void controlCentre()
     {
         QFETCH(QString, language);
-        m_fixture.setLanguage(language);
-        if (m_fixture.auth.isAuthenticated())
-            m_fixture.auth.requestLogout();
-        QTRY_VERIFY(!m_fixture.auth.isAuthenticated());
-        m_fixture.seedWorkspace(true);
-        m_fixture.seedNotifications(0, 0, 0);
-        m_fixture.hubStatus.setStatus(QStringLiteral("connected"));
-        m_fixture.signInAs(QStringLiteral("Mira Kaya"));
-        m_fixture.navigation.setActiveWorkspace(QStringLiteral("server"));
-        m_fixture.seedServerStructure(true);
+        openServerView(language);
         m_fixture.friends.applyOverview(QJsonObject{
             {QStringLiteral("blockedUsers"),
              QJsonArray{QJsonObject{{QStringLiteral("userId"), QStringLiteral("u-troll")},
