@@ -287,14 +287,14 @@ private slots:
         QCOMPARE(inputs[1].toMap().value("label").toString(), "Microphone abcdefgh");
         QCOMPARE(inputs[2].toMap().value("label").toString(), "USB Mic");
         QCOMPARE(audio.outputs()[2].toMap().value("label").toString(), "Speaker zz998877");
-        QVERIFY(settings.micDeviceId().isNull());
+        QVERIFY(settings.micDeviceId().isEmpty());
         QCOMPARE(settings.outputDeviceId(), "spk-1");
 
         // Labelled inputs: no further access request. The chosen speaker unplugged.
         devices.outputs = {{"zz99887766", ""}};
         devices.announce();
         QCOMPARE(devices.accessRequests, 1);
-        QVERIFY(settings.outputDeviceId().isNull());
+        QVERIFY(settings.outputDeviceId().isEmpty());
         QCOMPARE(audio.outputs().size(), 2);
 
         audio.setMicTest(true);
