@@ -13,7 +13,9 @@
 # composer-commands, chat-search (results of the header search), chat-pins, workspace-empty, and the server view: server-wide,
 # server-medium, server-narrow, its menus (server-menu, server-item-menu, server-occupant-menu),
 # dialogs (server-create-channel, server-create-category, server-edit-channel,
-# server-delete-category, server-channel-rules, server-delete) and a drag (server-drag). The views are shown over seeded stores
+# server-delete-category, server-channel-rules, server-delete) and a drag (server-drag), and the
+# control centre's tabs (settings-profile, settings-server, settings-audio with
+# settings-audio-meter, settings-app). The views are shown over seeded stores
 # by build/tests/client/views/test_views_screens, which also fails on raw keys or cut text.
 # Then the real program in each language (the language set in its settings):
 # app-signin-<lang>.png signed out, and, signed in by a handoff link against
