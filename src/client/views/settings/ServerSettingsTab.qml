@@ -16,7 +16,6 @@ Column {
         visible: ServerMentions.available
         width: parent.width
         title: I18n.tr.t("settings.server.mentionsTitle")
-        subtitle: I18n.tr.t("settings.server.mentionsSubtitle")
         on: ServerMentions.mentionsEnabled
         busy: ServerMentions.saving
         enabled: !ServerMentions.saving
