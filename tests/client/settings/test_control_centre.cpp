@@ -19,7 +19,7 @@
 #include "client/state/workspace_store.h"
 #include "support/await_task.h"
 #include "support/fake_audio_devices.h"
-#include "support/in_memory_host_services.h"
+#include "support/autostart_host.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -29,6 +29,7 @@
 using namespace mirvane;
 using testing::FakeAudioDevices;
 using testing::ScriptedTransport;
+using test::awaitTask;
 
 namespace {
 
@@ -331,8 +332,8 @@ private slots:
         QVERIFY(!outside.canToggleAutostart());
         QVERIFY(!awaitTask(outside.setAutostart(true)).value());
 
-        InMemoryHostServices host;
-        host.autostart = true;
+        testing::AutostartHost host;
+        host.enabled = true;
         centre.close();
         AppSettings app(&host, toasts, centre);
         QVERIFY(!app.canToggleAutostart());
@@ -340,9 +341,21 @@ private slots:
         QTRY_VERIFY(app.autostartRead());
         QVERIFY(app.autostartEnabled());
         QVERIFY(awaitTask(app.setAutostart(false)).value());
-        QVERIFY(!host.autostart);
+        QVERIFY(!host.enabled);
         QVERIFY(!app.autostartEnabled());
         QCOMPARE(toastMessages(toasts, "success"), QStringList{"Mirvane will no longer start with the system"});
+
+        // A failed change keeps the shown state and says so; a failed read too, and the
+        // toggle still becomes usable.
+        host.writeFails = true;
+        QVERIFY(!awaitTask(app.setAutostart(true)).value());
+        QVERIFY(!app.autostartEnabled());
+        QCOMPARE(toastMessages(toasts, "error"), QStringList{"The start-up setting could not be changed."});
+        host.readFails = true;
+        centre.showTab("audio");
+        centre.showTab("app");
+        QTRY_COMPARE(toastMessages(toasts, "error").size(), 2);
+        QVERIFY(app.canToggleAutostart());
     }
 
 private:

@@ -1,15 +1,7 @@
-// The login launch agent: the entry's content, its place under XDG_CONFIG_HOME, atomic
-// writes, removal, and the desktop host's autostart operations on top of it.
+// The login launch agent: the entry's content, its place in a config folder, atomic
+// writes and removal (the desktop host's operations on top: test_desktop_host_services).
 #include "host/autostart/xdg_autostart.h"
-#include "host/bridge/command_bridge.h"
-#include "host/bridge/host_event_bus.h"
-#include "host/desktop_host_services.h"
-#include "host/links/deep_link_service.h"
-#include "host/notifications/freedesktop_notification_service.h"
-#include "mirvane/build_settings.h"
-#include "support/await_task.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +9,6 @@
 #include <QTest>
 
 using namespace mirvane;
-using namespace mirvane::test;
 
 namespace {
 QString read(const QString &path)
@@ -86,31 +77,7 @@ private slots:
         QVERIFY(!autostart.enable());
         QCOMPARE(autostart.isEnabled(), std::optional<bool>(false));
     }
-
-    // The host's operations follow XDG_CONFIG_HOME and name the entry after the program's id.
-    void desktopHostFollowsXdgConfigHome()
-    {
-        QTemporaryDir config;
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        HostEventBus events;
-        CommandBridge commands;
-        DeepLinkService deepLinks{{}, events};
-        FreedesktopNotificationService notifications;
-        DesktopHostServices services{commands, events, deepLinks, notifications, nullptr};
-        const QString path =
-            config.filePath(QStringLiteral("autostart/%1.desktop").arg(QString::fromUtf8(build::bundleIdentifier)));
-
-        QCOMPARE(awaitTask(services.isAutostartEnabled()).value(), std::optional<bool>(false));
-        QCOMPARE(awaitTask(services.enableAutostart()), std::optional<bool>(true));
-        QCOMPARE(awaitTask(services.isAutostartEnabled()).value(), std::optional<bool>(true));
-        const QString exec = QStringLiteral("Exec=\"%1\" --hidden").arg(QCoreApplication::applicationFilePath());
-        QVERIFY2(read(path).contains(exec), qPrintable(read(path)));
-        QCOMPARE(awaitTask(services.disableAutostart()), std::optional<bool>(true));
-        QVERIFY(!QFileInfo::exists(path));
-        QCOMPARE(awaitTask(services.isAutostartEnabled()).value(), std::optional<bool>(false));
-        qunsetenv("XDG_CONFIG_HOME");
-    }
 };
 
-QTEST_MAIN(TestXdgAutostart)
+QTEST_GUILESS_MAIN(TestXdgAutostart)
 #include "test_xdg_autostart.moc"
