@@ -129,7 +129,7 @@ private slots:
         QVERIFY(p.settings.savingName());
         QVERIFY(!p.settings.canSaveName());
         QCOMPARE(p.rest.paths(), QStringList{"PATCH /users/me"});
-        QCOMPARE(p.rest.requests[0]->request.body.toObject(), QJsonObject({{"displayName", "Deniz"}}));
+        QCOMPARE(p.rest.requests[0]->request.body->toObject(), QJsonObject({{"displayName", "Deniz"}}));
         p.rest.answerJson(0, user("Deniz", true, "https://cdn.test/a.png"));
         QCOMPARE(p.auth.user()->value("displayName").toString(), "Deniz");
         QCOMPARE(p.auth.user()->value("avatarUrl").toString(), "https://cdn.test/a.png");
@@ -148,7 +148,7 @@ private slots:
         Profile p(this);
         QVERIFY(p.settings.allowDirectMessages());
         p.settings.toggleDirectMessages();
-        QCOMPARE(p.rest.requests[0]->request.body.toObject(),
+        QCOMPARE(p.rest.requests[0]->request.body->toObject(),
                  QJsonObject({{"allowDirectMessagesFromNonFriends", false}}));
         QVERIFY(p.settings.directMessagesSaving());
         QVERIFY(p.settings.allowDirectMessages());
@@ -178,13 +178,13 @@ private slots:
             QVERIFY(p.settings.avatarBusy());
             const qsizetype first = p.rest.requests.size() - 1;
             QCOMPARE(p.rest.paths().at(first), "POST /users/me/avatar/upload-session");
-            const QJsonObject asked = p.rest.requests[first]->request.body.toObject();
+            const QJsonObject asked = p.rest.requests[first]->request.body->toObject();
             QCOMPARE(asked.value("fileName").toString(), "me.png");
             QCOMPARE(asked.value("contentType").toString(), "image/png");
             QCOMPARE(asked.value("size").toInt(), 8);
             p.rest.answerJson(first, uploadSession());
             QCOMPARE(p.rest.paths().at(first + 1), "POST /users/me/avatar/complete");
-            QCOMPARE(p.rest.requests[first + 1]->request.body.toObject().value("objectKey").toString(), "avatars/k");
+            QCOMPARE(p.rest.requests[first + 1]->request.body->toObject().value("objectKey").toString(), "avatars/k");
             p.rest.answerJson(first + 1, user("Me", true, "https://cdn.test/k"));
             QVERIFY(!p.settings.avatarBusy());
         }
@@ -243,7 +243,7 @@ private slots:
         QVERIFY(!setting.mentionsEnabled());
         QVERIFY(setting.saving());
         QCOMPARE(rest.paths(), QStringList{"PUT /servers/s-1/membership/mentions"});
-        QCOMPARE(rest.requests[0]->request.body.toObject(), QJsonObject({{"mentionsEnabled", false}}));
+        QCOMPARE(rest.requests[0]->request.body->toObject(), QJsonObject({{"mentionsEnabled", false}}));
         rest.fail(0, 500);
         QVERIFY(setting.mentionsEnabled());
         QCOMPARE(toastMessages(toasts, "error"), QStringList{"The mention setting could not be saved."});
