@@ -17,8 +17,9 @@
 # panel's menu and dialogs (members-*), the member popout (members-popout), the chat's author
 # menu (chat-author-menu), the rail's menu (rail-menu) and the create or join dialog
 # (server-create-dialog, server-join-dialog), and the settings dialog on each tab
-# (server-settings-general, -permissions, -roles, -emojis, -moderation, -bans, -invites).
-# The views are shown over seeded stores
+# (server-settings-general, -permissions, -roles, -emojis, -moderation, -bans, -invites), and
+# the control centre's tabs (settings-profile, settings-server, settings-audio with
+# settings-audio-meter, settings-app). The views are shown over seeded stores
 # by build/tests/client/views/test_views_screens, which also fails on raw keys or cut text.
 # Then the real program in each language (the language set in its settings):
 # app-signin-<lang>.png signed out, and, signed in by a handoff link against

@@ -1,6 +1,11 @@
 #include "client/client_layer.h"
 
 #include "client/pushtotalk/push_to_talk_capture.h"
+#include "client/settings/app_settings.h"
+#include "client/settings/audio_settings.h"
+#include "client/settings/control_centre.h"
+#include "client/settings/profile_settings.h"
+#include "client/settings/server_mention_setting.h"
 #include "client/composer/composer.h"
 #include "client/search/message_search.h"
 #include "client/search/pinned_messages.h"
@@ -181,6 +186,11 @@ void ClientLayer::exposeToViews()
         {"StartupUpdate", &s.startupUpdate()},
         {"AppUpdates", &s.updateSettings()},
         {"PushToTalk", &s.pushToTalkCapture()},
+        {"ControlCentre", &s.controlCentre()},
+        {"ProfileSettings", &s.profileSettings()},
+        {"ServerMentions", &s.serverMentions()},
+        {"AudioSettings", &s.audioSettings()},
+        {"AppSettings", &s.appSettings()},
         // Records and notification entry texts in shapes the views can read; lives with the layer.
         {"ViewRecords", new ViewRecords(&s.workspace(), this)},
         {"VoiceSession", voiceSessionView()},

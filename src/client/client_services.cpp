@@ -20,6 +20,11 @@
 #include "client/social/conversation_inbox.h"
 #include "client/social/friends_panel.h"
 #include "client/social/invite_cards.h"
+#include "client/settings/app_settings.h"
+#include "client/settings/audio_settings.h"
+#include "client/settings/control_centre.h"
+#include "client/settings/profile_settings.h"
+#include "client/settings/server_mention_setting.h"
 #include "client/social/user_profile.h"
 #include "client/api/presigned_upload.h"
 #include <QNetworkAccessManager>
@@ -320,6 +325,7 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
     connect(m_startupUpdate.get(), &StartupUpdate::phaseChanged, this,
             [this] { emit stageReached(QStringLiteral("update-") + m_startupUpdate->phase()); });
     m_updateSettings = std::make_unique<UpdateSettings>(m_host, *m_toasts);
+    createSettingsDialog(setup.settings ? *setup.settings : *m_ownSettings);
 
     wireSignOut();
     wirePresence();
@@ -334,6 +340,11 @@ ClientServices::~ClientServices()
         m_unregisterActivation();
     // The root and the page hold references into everything below them.
     m_appRoot.reset();
+    m_appSettings.reset();
+    m_audioSettings.reset();
+    m_serverMentions.reset();
+    m_profileSettings.reset();
+    m_controlCentre.reset();
     m_channelMessageList.reset();
     m_membersPanel.reset();
     m_serverInvites.reset();

@@ -47,6 +47,11 @@ class FriendsPanel;
 class UserProfile;
 class MemberPopout;
 class ServerMembership;
+class ControlCentre;
+class ProfileSettings;
+class ServerMentionSetting;
+class AudioSettings;
+class AppSettings;
 class ConversationCall;
 class ChannelSidebar;
 class MembersPanel;
@@ -146,6 +151,12 @@ public:
     // The start-up update check and its screen; the updates section of the settings.
     StartupUpdate &startupUpdate() const { return *m_startupUpdate; }
     UpdateSettings &updateSettings() const { return *m_updateSettings; }
+    // The settings dialog and its tabs.
+    ControlCentre &controlCentre() const { return *m_controlCentre; }
+    ProfileSettings &profileSettings() const { return *m_profileSettings; }
+    ServerMentionSetting &serverMentions() const { return *m_serverMentions; }
+    AudioSettings &audioSettings() const { return *m_audioSettings; }
+    AppSettings &appSettings() const { return *m_appSettings; }
 
     // The voice operations other parts call, and the voice session behind them.
     VoiceActions &voiceActions() const { return *m_voiceActions; }
@@ -172,6 +183,7 @@ private:
     void followSignIn();
     void onAuthenticationChanged();
     void createVoiceService(const ClientServicesSetup &setup);
+    void createSettingsDialog(SettingsStore &settings);
     QCoro::Task<bool> resumeVoice();
 
     SessionServices &m_session;
@@ -234,6 +246,11 @@ private:
     std::unique_ptr<ConversationCall> m_conversationCall;
     std::unique_ptr<StartupUpdate> m_startupUpdate;
     std::unique_ptr<UpdateSettings> m_updateSettings;
+    std::unique_ptr<ControlCentre> m_controlCentre;
+    std::unique_ptr<ProfileSettings> m_profileSettings;
+    std::unique_ptr<ServerMentionSetting> m_serverMentions;
+    std::unique_ptr<AudioSettings> m_audioSettings;
+    std::unique_ptr<AppSettings> m_appSettings;
     std::unique_ptr<QNetworkAccessManager> m_uploadNetwork;
     std::unique_ptr<AppRoot> m_appRoot;
     std::function<void()> m_unregisterActivation;

@@ -1,10 +1,14 @@
 #include "host/desktop_host_services.h"
 
+#include "host/bridge/blocking_pool.h"
 #include "host/links/deep_link_service.h"
 #include "host/notifications/freedesktop_notification_service.h"
 #include "host/shortcuts/global_shortcut_service.h"
 #include "host/window_operations.h"
 
+#include "mirvane/build_settings.h"
+
+#include <QCoreApplication>
 #include <QWindow>
 
 namespace mirvane {
@@ -29,7 +33,8 @@ DesktopHostServices::DesktopHostServices(CommandBridge &commands, HostEventBus &
       BridgedHostServices(commands, events),
       m_deepLinks(deepLinks),
       m_notifications(notifications),
-      m_window(mainWindow)
+      m_window(mainWindow),
+      m_autostart(QString::fromUtf8(build::bundleIdentifier), QCoreApplication::applicationFilePath())
 {
 }
 
@@ -96,17 +101,20 @@ Unsubscribe DesktopHostServices::onTalkControl(std::function<void(bool pressed)>
 
 QCoro::Task<std::optional<bool>> DesktopHostServices::isAutostartEnabled()
 {
-    co_return std::nullopt;
+    auto work = [autostart = m_autostart] { return autostart.isEnabled(); };
+    co_return co_await onBlockingPool(std::move(work));
 }
 
 QCoro::Task<bool> DesktopHostServices::enableAutostart()
 {
-    co_return false;
+    auto work = [autostart = m_autostart] { return autostart.enable(); };
+    co_return co_await onBlockingPool(std::move(work));
 }
 
 QCoro::Task<bool> DesktopHostServices::disableAutostart()
 {
-    co_return false;
+    auto work = [autostart = m_autostart] { return autostart.disable(); };
+    co_return co_await onBlockingPool(std::move(work));
 }
 
 std::optional<bool> DesktopHostServices::windowAnswer(WindowQuery query) const

@@ -1,4 +1,5 @@
 #pragma once
+#include "host/autostart/xdg_autostart.h"
 #include "host/bridge/bridged_host_services.h"
 
 #include <QObject>
@@ -59,6 +60,7 @@ private:
     FreedesktopNotificationService &m_notifications;
     QPointer<QWindow> m_window;
     QPointer<host::GlobalShortcutService> m_shortcuts;
+    XdgAutostart m_autostart;
 };
 
 } // namespace mirvane

@@ -10,8 +10,13 @@
 #include "host/notifications/freedesktop_notification_service.h"
 #include "host/notifications/test_notification_daemon.h"
 #include "host/window_operations.h"
+#include "mirvane/build_settings.h"
 #include "support/await_task.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace mirvane;
@@ -208,9 +213,32 @@ private slots:
         QCOMPARE(awaitTask(rig.services.registerGlobalShortcuts({"Ctrl+Shift+M"}, [](const ShortcutEvent &) {})),
                  std::optional<bool>(false));
         QCOMPARE(awaitTask(rig.services.unregisterGlobalShortcuts({"Ctrl+Shift+M"})), std::optional<bool>(false));
-        QCOMPARE(awaitTask(rig.services.isAutostartEnabled()).value(), std::optional<bool>());
-        QCOMPARE(awaitTask(rig.services.enableAutostart()), std::optional<bool>(false));
-        QCOMPARE(awaitTask(rig.services.disableAutostart()), std::optional<bool>(false));
+    }
+
+    // The host's operations follow XDG_CONFIG_HOME and name the entry after the program's id.
+    void desktopHostFollowsXdgConfigHome()
+    {
+        QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        HostEventBus events;
+        CommandBridge commands;
+        DeepLinkService deepLinks{{}, events};
+        FreedesktopNotificationService notifications;
+        DesktopHostServices services{commands, events, deepLinks, notifications, nullptr};
+        const QString path =
+            config.filePath(QStringLiteral("autostart/%1.desktop").arg(QString::fromUtf8(build::bundleIdentifier)));
+
+        QCOMPARE(awaitTask(services.isAutostartEnabled()).value(), std::optional<bool>(false));
+        QCOMPARE(awaitTask(services.enableAutostart()), std::optional<bool>(true));
+        QCOMPARE(awaitTask(services.isAutostartEnabled()).value(), std::optional<bool>(true));
+        const QString exec = QStringLiteral("Exec=\"%1\" --hidden").arg(QCoreApplication::applicationFilePath());
+        QFile entry(path);
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(entry.readAll()).contains(exec));
+        QCOMPARE(awaitTask(services.disableAutostart()), std::optional<bool>(true));
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(awaitTask(services.isAutostartEnabled()).value(), std::optional<bool>(false));
+        qunsetenv("XDG_CONFIG_HOME");
     }
 
     void withoutTheWindowQueriesFail()

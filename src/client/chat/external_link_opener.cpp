@@ -18,6 +18,9 @@ const QString browserRefused = QStringLiteral("Bağlantı açılamadı. Tarayıc
 ExternalLinkOpener::ExternalLinkOpener(ExternalLinkOpenerDependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies))
 {
+    // A link that may not leave (mailto:, file:, javascript:, ...) says so instead of doing nothing.
+    connect(&m_deps.requests, &LinkOpenRequestStore::refused, this,
+            [this] { m_deps.toasts.error(i18n::translate(QStringLiteral("externalLink.error.openFailed"))); });
 }
 
 void ExternalLinkOpener::openPending()

@@ -9,8 +9,10 @@ LinkOpenRequestStore::LinkOpenRequestStore(QObject *parent) : QObject(parent) {}
 
 bool LinkOpenRequestStore::requestLinkOpen(const QString &url, const QString &title)
 {
-    if (!links::isOpenableUrl(url))
+    if (!links::isOpenableUrl(url)) {
+        emit refused(url);
         return false;
+    }
     const QString host = links::hostOf(url);
     const QString trimmedTitle = title.trimmed();
     m_pendingLink = QVariantMap{

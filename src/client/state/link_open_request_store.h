@@ -17,7 +17,7 @@ public:
     QVariantMap pendingLink() const { return m_pendingLink; }
     bool hasPendingLink() const { return !m_pendingLink.isEmpty(); }
 
-    // Only http and https addresses are taken; anything else is ignored (false).
+    // Only http and https addresses are taken; anything else is refused (false, refused()).
     // A blank title is stored as null.
     Q_INVOKABLE bool requestLinkOpen(const QString &url, const QString &title = {});
     Q_INVOKABLE void clearPendingLink();
@@ -27,6 +27,8 @@ public:
 
 signals:
     void pendingLinkChanged();
+    // A link that may not leave the program was asked for.
+    void refused(const QString &url);
 
 private:
     QVariantMap m_pendingLink;

@@ -160,4 +160,13 @@ QtObject {
     // The notification centre panel.
     readonly property int notificationCentreWidth: 440
     readonly property int notificationCentreMaxHeight: 620
+    // The control centre: the dialog and its side column.
+    readonly property int controlCentreWidth: 900
+    readonly property int controlCentreHeight: 640
+    readonly property int controlCentreNavWidth: 236
+    // The microphone test's bars: lit in three steps from low to high, unlit.
+    readonly property color micBarLow: "#4b8eff"
+    readonly property color micBarMid: "#8fb7ff"
+    readonly property color micBarHigh: "#d5e4ff"
+    readonly property color micBarOff: "#3f4147"
 }

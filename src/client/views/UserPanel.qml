@@ -31,6 +31,8 @@ Rectangle {
         readonly property string soundOff: "Sesi kapat"
         readonly property string leave: "Ses kanalından ayrıl"
         readonly property string signOut: "Çıkış yap"
+        readonly property string profile: "Profil"
+        readonly property string settings: "Ayarlar"
         readonly property string online: "Çevrim içi"
         readonly property string idle: "Dışarıda"
         readonly property string dnd: "Meşgul"
@@ -93,31 +95,48 @@ Rectangle {
             }
             background: MvFocusRing { visible: avatarButton.visualFocus; radiusOf: 16 }
         }
-        Column {
+        // The name opens the settings at the profile tab.
+        AbstractButton {
+            id: nameButton
+            objectName: "userNameButton"
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, 132)
-            MvText {
-                objectName: "userName"
+            implicitWidth: nameColumn.width
+            implicitHeight: nameColumn.implicitHeight
+            padding: 0
+            focusPolicy: Qt.StrongFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: texts.profile
+            Accessible.onPressAction: Press.click(nameButton)
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            onClicked: ControlCentre.openAt("profile")
+            background: MvFocusRing { visible: nameButton.visualFocus; radiusOf: Theme.radius.sm }
+            contentItem: Column {
+                id: nameColumn
                 width: Math.min(implicitWidth, 132)
-                text: panel.name
-                color: Theme.textPrimary
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-                elide: Text.ElideRight
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontSize.sm + 1
-                font.weight: Font.DemiBold
-            }
-            MvText {
-                objectName: "userHandle"
-                width: Math.min(implicitWidth, 132)
-                text: "@" + panel.username
-                color: Theme.textMuted
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-                elide: Text.ElideRight
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontSize.xs + 1
+                MvText {
+                    objectName: "userName"
+                    width: Math.min(implicitWidth, 132)
+                    text: panel.name
+                    color: Theme.textPrimary
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    elide: Text.ElideRight
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontSize.sm + 1
+                    font.weight: Font.DemiBold
+                }
+                MvText {
+                    objectName: "userHandle"
+                    width: Math.min(implicitWidth, 132)
+                    text: "@" + panel.username
+                    color: Theme.textMuted
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    elide: Text.ElideRight
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontSize.xs + 1
+                }
             }
         }
 
@@ -232,6 +251,20 @@ Rectangle {
             }
         }
 
+        MvIconButton {
+            objectName: "profileSettingsButton"
+            anchors.verticalCenter: parent.verticalCenter
+            iconName: "user"
+            label: texts.profile
+            onClicked: ControlCentre.openAt("profile")
+        }
+        MvIconButton {
+            objectName: "settingsButton"
+            anchors.verticalCenter: parent.verticalCenter
+            iconName: "settings"
+            label: texts.settings
+            onClicked: ControlCentre.openAt("audio")
+        }
         MvIconButton {
             objectName: "signOutButton"
             anchors.verticalCenter: parent.verticalCenter

@@ -116,6 +116,10 @@ Item {
         objectName: "profileDialog"
     }
 
+    ControlCentreDialog {
+        objectName: "controlCentre"
+    }
+
     Component {
         id: membersPlaceholder
         RegionPlaceholder {

@@ -35,7 +35,7 @@ LoadResult load(const QString &path)
     if (!entry)
         return {nullptr, QStringLiteral("%1 is not a voice media module").arg(path)};
     if (entry->version != voiceMediaModuleVersion || entry->qtVersion != QT_VERSION || !entry->createMedia
-        || !entry->openMeterInput)
+        || !entry->openMeterInput || !entry->openAudioDeviceSource)
         return {nullptr, QStringLiteral("%1 was built for another version of the program").arg(path)};
     return {entry, {}};
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/voice/audio_device_source.h"
 #include "client/voice/media_room.h"
 #include "client/voice/meter_input.h"
 #include "client/voice/voice_device_settings.h"
@@ -24,10 +25,11 @@ struct VoiceMediaModuleEntry {
     int qtVersion; // QT_VERSION of the module's build
     std::unique_ptr<DeviceMedia> (*createMedia)(const VoiceDeviceSettings &settings);
     std::unique_ptr<MeterInput> (*openMeterInput)(const QString &deviceId);
+    std::unique_ptr<AudioDeviceSource> (*openAudioDeviceSource)();
 };
 
 // Bumped whenever anything above or a class it hands over changes shape.
-inline constexpr int voiceMediaModuleVersion = 1;
+inline constexpr int voiceMediaModuleVersion = 2;
 inline constexpr char voiceMediaModuleEntryName[] = "mirvane_voice_media_module";
 using VoiceMediaModuleEntryFunction = const VoiceMediaModuleEntry *(*)();
 

@@ -15,6 +15,19 @@ Q_LOGGING_CATEGORY(lcLinks, "app_lib")
 
 constexpr int toolTimeoutMs = 5000;
 
+void runIfPresent(const QString &tool, const QStringList &arguments)
+{
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty())
+        return;
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(toolTimeoutMs) || process.exitCode() != 0)
+        qCWarning(lcLinks) << "desktop tool did not succeed:" << tool;
+}
+
+} // namespace
+
 // The Exec key's quoting: the path is one argument whatever characters it holds.
 QString quotedExecArgument(const QString &path)
 {
@@ -30,19 +43,6 @@ QString quotedExecArgument(const QString &path)
     escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
-
-void runIfPresent(const QString &tool, const QStringList &arguments)
-{
-    const QString program = QStandardPaths::findExecutable(tool);
-    if (program.isEmpty())
-        return;
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(toolTimeoutMs) || process.exitCode() != 0)
-        qCWarning(lcLinks) << "desktop tool did not succeed:" << tool;
-}
-
-} // namespace
 
 QString desktopEntryText(const QString &programPath)
 {

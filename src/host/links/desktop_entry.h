@@ -3,6 +3,9 @@
 
 namespace mirvane {
 
+// A path as one argument of a desktop entry's Exec key, quoted and escaped.
+QString quotedExecArgument(const QString &path);
+
 // The per-user desktop entry that registers the `mirvane` link scheme.
 QString desktopEntryText(const QString &programPath);
 

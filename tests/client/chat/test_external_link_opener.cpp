@@ -90,6 +90,40 @@ private slots:
         QVERIFY(!opener.opening());
     }
 
+    // Only http and https become a request for the confirmation; every other scheme is
+    // refused with the one error toast and nothing waits in the dialog.
+    void requestsTakeOnlyWebLinks_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("https") << "https://mirvane.app/blog" << true;
+        QTest::newRow("http") << "http://example.com" << true;
+        QTest::newRow("capital scheme") << "HTTPS://Example.com" << true;
+        QTest::newRow("mailto") << "mailto:someone@example.com" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("data") << "data:text/html,<b>x</b>" << false;
+        QTest::newRow("ftp") << "ftp://example.com/f" << false;
+        QTest::newRow("own scheme") << "mirvane://invite/abc" << false;
+        QTest::newRow("no host") << "https:" << false;
+        QTest::newRow("relative") << "/a/b" << false;
+    }
+    void requestsTakeOnlyWebLinks()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, taken);
+        i18n::overrideSystemLanguageTag(std::optional<QString>(QStringLiteral("en-US")));
+        LinkOpenRequestStore requests;
+        ToastStore toasts;
+        ExternalLinkOpener opener({requests, toasts, nullptr, [](const QUrl &) { return true; }});
+        QCOMPARE(requests.requestLinkOpen(url, QStringLiteral("Title")), taken);
+        QCOMPARE(requests.hasPendingLink(), taken);
+        QCOMPARE(toasts.toasts().size(), taken ? 0 : 1);
+        if (!taken)
+            QCOMPARE(toasts.toasts().first().toMap().value(QStringLiteral("message")).toString(),
+                     QStringLiteral("The link could not be opened."));
+    }
+
     void opensWithoutTheHostAndRefusesOtherSchemes()
     {
         LinkOpenRequestStore requests;

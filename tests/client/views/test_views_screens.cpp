@@ -122,6 +122,21 @@ private:
         QQuickItem *item = find(name);
         return item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint() : QPoint();
     }
+    // Signed in afresh in `language` with the demo server open.
+    void openServerView(const QString &language)
+    {
+        m_fixture.setLanguage(language);
+        if (m_fixture.auth.isAuthenticated())
+            m_fixture.auth.requestLogout();
+        QTRY_VERIFY(!m_fixture.auth.isAuthenticated());
+        m_fixture.seedWorkspace(true);
+        m_fixture.seedNotifications(0, 0, 0);
+        m_fixture.hubStatus.setStatus(QStringLiteral("connected"));
+        m_fixture.signInAs(QStringLiteral("Mira Kaya"));
+        m_fixture.navigation.setActiveWorkspace(QStringLiteral("server"));
+        m_fixture.seedServerStructure(true);
+    }
+
     void closeSidebarMenus()
     {
         QMetaObject::invokeMethod(find(QStringLiteral("channelSidebar")), "closeMenus");
@@ -515,16 +530,7 @@ private slots:
     void serverView()
     {
         QFETCH(QString, language);
-        m_fixture.setLanguage(language);
-        if (m_fixture.auth.isAuthenticated())
-            m_fixture.auth.requestLogout();
-        QTRY_VERIFY(!m_fixture.auth.isAuthenticated());
-        m_fixture.seedWorkspace(true);
-        m_fixture.seedNotifications(0, 0, 0);
-        m_fixture.hubStatus.setStatus(QStringLiteral("connected"));
-        m_fixture.signInAs(QStringLiteral("Mira Kaya"));
-        m_fixture.navigation.setActiveWorkspace(QStringLiteral("server"));
-        m_fixture.seedServerStructure(true);
+        openServerView(language);
         const QList<std::pair<QString, QSize>> widths{{QStringLiteral("server-wide"), {1400, 860}},
                                                       {QStringLiteral("server-medium"), {1100, 860}},
                                                       {QStringLiteral("server-narrow"), {900, 860}}};
@@ -542,6 +548,43 @@ private slots:
         shootPopoutAndServerMenus();
         shootServerSettings();
         m_view->resize(1280, 800);
+        m_fixture.auth.requestLogout();
+        QTRY_VERIFY(!m_fixture.auth.isAuthenticated());
+    }
+
+    // The control centre: every tab, with a blocked user, devices (one without a label)
+    // and the microphone test on.
+    void controlCentre_data() { everyState_data(); }
+    void controlCentre()
+    {
+        QFETCH(QString, language);
+        openServerView(language);
+        m_fixture.friends.applyOverview(QJsonObject{
+            {QStringLiteral("blockedUsers"),
+             QJsonArray{QJsonObject{{QStringLiteral("userId"), QStringLiteral("u-troll")},
+                                    {QStringLiteral("username"), QStringLiteral("troll42")},
+                                    {QStringLiteral("displayName"), QStringLiteral("Loud Neighbour")},
+                                    {QStringLiteral("avatarUrl"), QJsonValue::Null},
+                                    {QStringLiteral("blockedAt"), QStringLiteral("2026-03-14T09:30:00Z")}}}}});
+        const QList<std::pair<QString, QString>> tabs{{QStringLiteral("profile"), QStringLiteral("settings-profile")},
+                                                      {QStringLiteral("server"), QStringLiteral("settings-server")},
+                                                      {QStringLiteral("audio"), QStringLiteral("settings-audio")},
+                                                      {QStringLiteral("app"), QStringLiteral("settings-app")}};
+        for (const auto &[tab, state] : tabs) {
+            m_fixture.controlCentre.openAt(tab);
+            QTRY_COMPARE(m_fixture.controlCentre.tab(), tab);
+            QTRY_VERIFY(find(QStringLiteral("tabTitle")));
+            shoot(state);
+        }
+        m_fixture.controlCentre.showTab(QStringLiteral("audio"));
+        m_fixture.settings.setVoiceActivationMode(QStringLiteral("push-to-talk"));
+        QTRY_VERIFY(find(QStringLiteral("micMeter")));
+        find(QStringLiteral("micMeter"))->setProperty("level", 62);
+        shoot(QStringLiteral("settings-audio-meter"));
+        m_fixture.settings.setVoiceActivationMode(QStringLiteral("open-mic"));
+        m_fixture.controlCentre.close();
+        QTRY_VERIFY(!find(QStringLiteral("tabTitle")) || !find(QStringLiteral("tabTitle"))->isVisible());
+        m_fixture.friends.reset();
         m_fixture.auth.requestLogout();
         QTRY_VERIFY(!m_fixture.auth.isAuthenticated());
     }

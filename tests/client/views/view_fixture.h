@@ -53,6 +53,12 @@
 #include "client/social/conversation_inbox.h"
 #include "client/social/friends_panel.h"
 #include "client/social/invite_cards.h"
+#include "client/settings/app_settings.h"
+#include "client/settings/audio_settings.h"
+#include "client/settings/control_centre.h"
+#include "client/settings/profile_settings.h"
+#include "client/settings/server_mention_setting.h"
+#include "support/fake_audio_devices.h"
 #include "client/social/user_profile.h"
 #include "client/admin/server_invites.h"
 #include "client/admin/server_membership.h"
@@ -479,6 +485,25 @@ public:
     // Without the desktop host: idle, and the updates section says so.
     StartupUpdate startupUpdate{nullptr};
     UpdateSettings updateSettings{nullptr, toasts};
+    // The settings dialog; the audio devices from a fixed list, no microphone behind the test.
+    ControlCentre controlCentre{workspace};
+    QStringList uploadedAvatars;
+    ProfileSettings profileSettings{ProfileSettingsDependencies{
+        rest, auth, friends, toasts,
+        [this](UploadSession, QString, QString fileName) -> QCoro::Task<std::optional<QString>> {
+            uploadedAvatars << fileName;
+            co_return std::nullopt;
+        }}};
+    ServerMentionSetting serverMentions{
+        ServerMentionSettingDependencies{rest, workspace, toasts, [] { return QStringLiteral("u-mira"); }}};
+    testing::FakeAudioDevices audioDevices{
+        {{QStringLiteral("alsa_input.usb-studio"), QStringLiteral("Studio USB Microphone")},
+         {QStringLiteral("9f2c41d7e0"), QString()}},
+        {{QStringLiteral("alsa_output.desk"), QStringLiteral("Desk Speakers")}}};
+    AudioSettings audioSettings{AudioSettingsDependencies{settings, toasts, controlCentre,
+                                                          [this] { return audioDevices.open(); },
+                                                          [](const QString &) { return std::unique_ptr<MeterInput>(); }}};
+    AppSettings appSettings{nullptr, toasts, controlCentre};
 
     ViewFixture()
     {
@@ -560,6 +585,11 @@ public:
             {"ConversationCall", &conversationCall},
             {"StartupUpdate", &startupUpdate},
             {"AppUpdates", &updateSettings},
+            {"ControlCentre", &controlCentre},
+            {"ProfileSettings", &profileSettings},
+            {"ServerMentions", &serverMentions},
+            {"AudioSettings", &audioSettings},
+            {"AppSettings", &appSettings},
         });
         engine.rootContext()->setContextProperty(QStringLiteral("Fixture"), this);
     }

@@ -16,6 +16,11 @@
 #include "client/social/friends_panel.h"
 #include "client/social/invite_cards.h"
 #include "client/social/user_profile.h"
+#include "client/settings/app_settings.h"
+#include "client/settings/audio_settings.h"
+#include "client/settings/control_centre.h"
+#include "client/settings/profile_settings.h"
+#include "client/settings/server_mention_setting.h"
 #include "client/chat/external_link_opener.h"
 #include "client/composer/mention_editor.h"
 #include "client/chat/message_actions.h"
@@ -648,6 +653,66 @@ public:
     static mirvane::UserPanelState *create(QQmlEngine *engine, QJSEngine *)
     {
         return ViewObjects::take<mirvane::UserPanelState>(engine, "UserPanelState");
+    }
+};
+
+struct ControlCentreSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ControlCentre)
+    QML_NAMED_ELEMENT(ControlCentre)
+    QML_SINGLETON
+public:
+    static mirvane::ControlCentre *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ControlCentre>(engine, "ControlCentre");
+    }
+};
+
+struct ProfileSettingsSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ProfileSettings)
+    QML_NAMED_ELEMENT(ProfileSettings)
+    QML_SINGLETON
+public:
+    static mirvane::ProfileSettings *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ProfileSettings>(engine, "ProfileSettings");
+    }
+};
+
+struct ServerMentionsSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ServerMentionSetting)
+    QML_NAMED_ELEMENT(ServerMentions)
+    QML_SINGLETON
+public:
+    static mirvane::ServerMentionSetting *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ServerMentionSetting>(engine, "ServerMentions");
+    }
+};
+
+struct AudioSettingsSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::AudioSettings)
+    QML_NAMED_ELEMENT(AudioSettings)
+    QML_SINGLETON
+public:
+    static mirvane::AudioSettings *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::AudioSettings>(engine, "AudioSettings");
+    }
+};
+
+struct AppSettingsSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::AppSettings)
+    QML_NAMED_ELEMENT(AppSettings)
+    QML_SINGLETON
+public:
+    static mirvane::AppSettings *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::AppSettings>(engine, "AppSettings");
     }
 };
 

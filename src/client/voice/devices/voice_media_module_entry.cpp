@@ -1,5 +1,6 @@
 // The voice media module's one exported symbol: the program resolves it after loading the
 // module and reaches everything else through the table it returns.
+#include "client/voice/devices/device_audio_source.h"
 #include "client/voice/devices/device_meter_input.h"
 #include "client/voice/devices/device_voice_media.h"
 
@@ -11,7 +12,7 @@ std::unique_ptr<mirvane::DeviceMedia> createMedia(const mirvane::VoiceDeviceSett
 }
 
 const mirvane::VoiceMediaModuleEntry entry{mirvane::voiceMediaModuleVersion, QT_VERSION, &createMedia,
-                                           &mirvane::openDeviceMeterInput};
+                                           &mirvane::openDeviceMeterInput, &mirvane::openDeviceAudioSource};
 
 } // namespace
 
