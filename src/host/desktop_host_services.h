@@ -1,6 +1,7 @@
 #pragma once
 #include "host/autostart/xdg_autostart.h"
 #include "host/bridge/bridged_host_services.h"
+#include "host/shortcuts/global_shortcut_service.h"
 
 #include <QObject>
 #include <QPointer>

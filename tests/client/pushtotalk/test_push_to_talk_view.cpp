@@ -8,6 +8,7 @@
 #include "client/views/view_objects.h"
 
 #include <QDir>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -44,6 +45,7 @@ class TestPushToTalkView : public QObject {
     i18n::LocalizationContext m_localization{&m_settings};
     PushToTalkCapture m_capture{m_settings, QStringLiteral("debian")};
     QQuickView *m_view = nullptr;
+    QQmlComponent *m_component = nullptr;
 
     QQuickItem *find(const char *name) { return m_view->rootObject()->findChild<QQuickItem *>(QLatin1String(name)); }
     QString buttonText() { return find("pushToTalkCaptureButton")->property("text").toString(); }
@@ -69,8 +71,13 @@ private slots:
                                                 {"PushToTalk", &m_capture}});
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->resize(520, 220);
-        m_view->setData(QByteArray(harness), QUrl(QStringLiteral("qrc:/harness.qml")));
-        QCOMPARE(m_view->status(), QQuickView::Ready);
+        // The view owns neither; both live as long as the test.
+        m_component = new QQmlComponent(m_view->engine(), m_view);
+        m_component->setData(QByteArray(harness), QUrl(QStringLiteral("qrc:/harness.qml")));
+        QObject *root = m_component->create();
+        QVERIFY2(root, qPrintable(m_component->errorString()));
+        m_view->setContent(m_component->url(), m_component, root);
+        QVERIFY(m_view->rootObject());
         m_view->show();
         QVERIFY(QTest::qWaitForWindowActive(m_view));
     }
