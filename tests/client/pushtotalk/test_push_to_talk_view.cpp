@@ -141,7 +141,8 @@ private slots:
         // Focus leaving ends capture.
         QTest::keyClick(m_view, Qt::Key_Space);
         QVERIFY(m_capture.capturing());
-        m_view->contentItem()->forceActiveFocus();
+        // (The window's root is a focus scope: focusing it would hand the focus straight back.)
+        find("pushToTalkResetButton")->forceActiveFocus();
         QVERIFY(!m_capture.capturing());
 
         // Reset through its accessibility press action.

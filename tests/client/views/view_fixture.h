@@ -64,6 +64,7 @@
 #include "client/admin/server_membership.h"
 #include "client/members/member_popout.h"
 #include "client/admin/role_editor.h"
+#include "client/pushtotalk/push_to_talk_capture.h"
 #include "client/admin/rule_editor.h"
 #include "client/admin/server_emojis.h"
 #include "client/admin/server_moderation.h"
@@ -504,6 +505,7 @@ public:
                                                           [this] { return audioDevices.open(); },
                                                           [](const QString &) { return std::unique_ptr<MeterInput>(); }}};
     AppSettings appSettings{nullptr, toasts, controlCentre};
+    PushToTalkCapture pushToTalk{settings, QStringLiteral("debian")};
 
     ViewFixture()
     {
@@ -590,6 +592,7 @@ public:
             {"ServerMentions", &serverMentions},
             {"AudioSettings", &audioSettings},
             {"AppSettings", &appSettings},
+            {"PushToTalk", &pushToTalk},
         });
         engine.rootContext()->setContextProperty(QStringLiteral("Fixture"), this);
     }

@@ -43,7 +43,7 @@ bool xdotool(const QStringList &arguments) { return run(QStringLiteral("xdotool"
 bool talkOverBus(const char *method)
 {
     return run(QStringLiteral("dbus-send"),
-               {QStringLiteral("--session"), QStringLiteral("--type=method_call"), QStringLiteral("--print-reply"),
+               {QStringLiteral("--session"), QStringLiteral("--type=method_call"),
                 QStringLiteral("--dest=") + QLatin1String(TalkControlObject::serviceName),
                 QLatin1String(TalkControlObject::objectPath),
                 QStringLiteral("com.pelm.mirvane.PushToTalk.") + QLatin1String(method)});

@@ -135,9 +135,14 @@ private slots:
         start(app, root, mark);
         QByteArray output;
         QTRY_VERIFY2_WITH_TIMEOUT((output += app.readAllStandardError(), QFile::exists(mark)), output.constData(), 40000);
-        QFile marked(mark);
-        QTRY_VERIFY_WITH_TIMEOUT(marked.open(QIODevice::ReadOnly) && marked.size() > 0, 5000);
-        QCOMPARE(marked.readAll().trimmed(), QByteArray("0.1.5"));
+        // The new version may still be writing its mark: read it afresh each time.
+        const auto readMark = [&mark] {
+            QFile marked(mark);
+            return marked.open(QIODevice::ReadOnly) ? marked.readAll().trimmed() : QByteArray();
+        };
+        QByteArray version;
+        QTRY_VERIFY_WITH_TIMEOUT(!(version = readMark()).isEmpty(), 5000);
+        QCOMPARE(version, QByteArray("0.1.5"));
         // Version N ended by itself once N+1 was started.
         QVERIFY2(app.waitForFinished(15000), output.constData());
         output += app.readAllStandardError();
