@@ -9,6 +9,8 @@
 
 #include <QCoroTask>
 
+#include "screen_share_media.h"
+
 namespace mirvane {
 
 // What a published track carries.
@@ -100,6 +102,36 @@ public:
     virtual void attachAudio(const QString &identity, TrackSource source) = 0;
     virtual void detachAudio(const QString &identity, TrackSource source) = 0;
     virtual void setVolume(const QString &identity, TrackSource source, double volume) = 0;
+
+    // The local screen share: captures `capture.source` and publishes its video as the
+    // screen-share source (and system audio as screen-share audio when asked for and
+    // available). Errors come back as texts; `screenShareCancelled()` when the user
+    // backed out. Rooms without display capture refuse.
+    virtual bool canCaptureDisplay() const { return false; }
+    virtual QCoro::Task<QString> setScreenShareEnabled(bool enabled, ScreenShareCapture capture,
+                                                       ScreenSharePublish publish)
+    {
+        (void)capture;
+        (void)publish;
+        co_return enabled ? QStringLiteral("unsupported") : QString();
+    }
+    virtual bool isScreenShareEnabled() const { return false; }
+    // "monitor" or "window" for the running local share, else empty.
+    virtual QString localScreenShareSurface() const { return {}; }
+
+    // Remote video: frames of a participant's track of one source go to `sink` until
+    // detached (or the track goes away).
+    virtual void attachVideo(const QString &identity, TrackSource source, VideoFrameSinkPtr sink)
+    {
+        (void)identity;
+        (void)source;
+        (void)sink;
+    }
+    virtual void detachVideo(const QString &identity, TrackSource source)
+    {
+        (void)identity;
+        (void)source;
+    }
 
 signals:
     void participantConnected(const QString &identity);
