@@ -1,9 +1,12 @@
 #include "client/voice/ffi/ffi_room.h"
 
 #include "client/voice/audio/remote_audio_mixer.h"
+#include "client/voice/capture/x11_screen_capture.h"
 #include "client/voice/ffi/ffi_audio_publisher.h"
 #include "client/voice/ffi/ffi_library.h"
 #include "client/voice/ffi/ffi_remote_streams.h"
+#include "client/voice/ffi/ffi_remote_video.h"
+#include "client/voice/ffi/ffi_video_publisher.h"
 #include "livekit_ffi.pb.h"
 
 #include <QCoroFuture>
@@ -92,6 +95,7 @@ QCoro::Task<QString> FfiRoom::connectTo(QString url, QString token)
 
 void FfiRoom::disconnectFrom()
 {
+    releaseScreenShare();
     releaseMicrophone();
     releaseAll();
     if (m_roomHandle == 0)
@@ -161,7 +165,7 @@ FfiRoom::Publication *FfiRoom::findPublication(const QString &identity, const QS
 
 void FfiRoom::onEvent(const FfiEvent &event)
 {
-    if (event.kind == FfiEvent::Kind::AudioStreamEnded) {
+    if (event.kind == FfiEvent::Kind::AudioStreamEnded || event.kind == FfiEvent::Kind::VideoStreamEnded) {
         for (Participant &participant : m_remotes) {
             for (Publication &publication : participant.publications) {
                 if (publication.streamHandle == event.streamHandle)
@@ -199,7 +203,9 @@ void FfiRoom::onRoomEvent(FfiEvent event)
     case RK::LocalTrackUnpublished: {
         dropRest(event);
         const auto found = m_local.publications.find(event.trackSid);
-        const TrackSource source = found == m_local.publications.end() ? TrackSource::Unknown : found->source;
+        TrackSource source = found == m_local.publications.end() ? TrackSource::Unknown : found->source;
+        if (event.roomKind == RK::LocalTrackUnpublished && m_leaving.contains(event.trackSid))
+            source = m_leaving.take(event.trackSid);
         if (event.roomKind == RK::LocalTrackPublished)
             emit localTrackPublished(source);
         else
@@ -242,6 +248,8 @@ void FfiRoom::onRoomEvent(FfiEvent event)
         dropRest(event);
         if (m_attached.value(AudioKey(event.identity, int(publication->source))) && publication->isAudio)
             openStream(event.identity, *publication);
+        if (!publication->isAudio && m_videoSinks.contains(AudioKey(event.identity, int(publication->source))))
+            openVideoStream(event.identity, *publication);
         emit trackSubscribed(event.identity, publication->source, publication->isAudio);
         return;
     }
@@ -327,7 +335,10 @@ void FfiRoom::openStream(const QString &identity, Publication &publication)
 void FfiRoom::closeStream(Publication &publication)
 {
     if (publication.streamHandle != 0) {
-        FfiRemoteStreams::instance().remove(publication.streamHandle);
+        if (publication.isAudio)
+            FfiRemoteStreams::instance().remove(publication.streamHandle);
+        else
+            FfiRemoteVideo::instance().remove(publication.streamHandle);
         m_library.drop(publication.streamHandle);
         publication.streamHandle = 0;
     }
@@ -352,6 +363,7 @@ void FfiRoom::releaseAll()
             releaseTrack(publication);
     }
     m_attached.clear();
+    m_videoSinks.clear();
 }
 
 void FfiRoom::attachAudio(const QString &identity, TrackSource source)
@@ -373,7 +385,7 @@ void FfiRoom::detachAudio(const QString &identity, TrackSource source)
     if (found == m_remotes.end())
         return;
     for (Publication &publication : found->publications) {
-        if (publication.source == source)
+        if (publication.isAudio && publication.source == source)
             closeStream(publication);
     }
 }
@@ -542,7 +554,12 @@ std::unique_ptr<MediaRoom> createFfiRoom(RemoteAudioMixer &mixer, QString *error
     if (!library)
         return {};
     static const bool framesRouted = [library] {
-        library->setFrameHandler([](const FfiEvent &frame) { FfiRemoteStreams::instance().deliver(frame); });
+        library->setFrameHandler([](const FfiEvent &frame) {
+            if (frame.kind == FfiEvent::Kind::VideoFrame)
+                FfiRemoteVideo::instance().deliver(frame);
+            else
+                FfiRemoteStreams::instance().deliver(frame);
+        });
         return true;
     }();
     (void)framesRouted;
