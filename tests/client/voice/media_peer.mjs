@@ -4,9 +4,11 @@
 //           ("client" in room "room-a"), one signed with the wrong secret, the peer's identity
 //   {"cmd":"join","tone":660}         the peer joins and publishes a tone (0: no tone)
 //   {"cmd":"heard","from":"client"}   prints {rms, frequency, received} of the last 400 ms
-//   {"cmd":"tracks","from":"client"}  prints {tracks: [{sid, kind, screenShare, subscribed}]} of that participant
+//   {"cmd":"tracks","from":"client"}  prints {tracks: [{sid, kind, screenShare, screenShareAudio, subscribed}]}
 //   {"cmd":"watch","from":"client","frames":20}  reads that many frames of its screen share (8 s
 //                                     at most) and prints {frames, width, height, centre: [r, g, b]} of the last
+//   {"cmd":"layers","from":"client"} an observer's view of that participant's screen share as the
+//                                     server announces it: {layers: [{width, height, bitrate}]}
 //   {"cmd":"share","width":640,"height":360,"rgb":[r,g,b]}  the peer publishes a solid-colour screen share
 //   {"cmd":"unshare"}                 and takes it down
 //   {"cmd":"leave"}                   the peer leaves
@@ -16,7 +18,9 @@ import {
   dispose, LocalVideoTrack, TrackKind, TrackPublishOptions, TrackSource, VideoBufferType, VideoCodec, VideoFrame,
   VideoSource, VideoStream,
 } from '@livekit/rtc-node';
+import { TrackSource as SignalTrackSource } from '@livekit/protocol';
 import { startMediaServer } from '../../media/support/media-server.mjs';
+import { SignalClient } from '../../media/support/signal-client.mjs';
 import { TestParticipant } from '../../media/support/participants.mjs';
 import { publishTone, rms, dominantFrequency } from '../../media/support/tones.mjs';
 
@@ -50,7 +54,8 @@ const handlers = {
     const participant = peer.room.remoteParticipants.get(from);
     const tracks = [...(participant?.trackPublications.values() ?? [])].map((p) => ({
       sid: p.sid, kind: p.kind === TrackKind.KIND_AUDIO ? 'audio' : 'video',
-      screenShare: p.source === TrackSource.SOURCE_SCREENSHARE, subscribed: Boolean(p.track),
+      screenShare: p.source === TrackSource.SOURCE_SCREENSHARE,
+      screenShareAudio: p.source === TrackSource.SOURCE_SCREENSHARE_AUDIO, subscribed: Boolean(p.track),
     }));
     return { tracks };
   },
@@ -74,6 +79,17 @@ const handlers = {
     const rgba = last.convert(VideoBufferType.RGBA);
     const at = (Math.floor(rgba.height / 2) * rgba.width + Math.floor(rgba.width / 2)) * 4;
     return { frames, width: rgba.width, height: rgba.height, centre: [rgba.data[at], rgba.data[at + 1], rgba.data[at + 2]] };
+  },
+  async layers({ from }) {
+    const observer = await SignalClient.open(server, await server.token('observer', 'room-a'));
+    try {
+      const join = await observer.next('join');
+      const participant = join.otherParticipants.find((p) => p.identity === from);
+      const track = participant?.tracks.find((t) => t.source === SignalTrackSource.SCREEN_SHARE);
+      return { layers: (track?.layers ?? []).map((l) => ({ width: l.width, height: l.height, bitrate: l.bitrate })) };
+    } finally {
+      await observer.close();
+    }
   },
   async share({ width = 640, height = 360, rgb = [0, 0, 0] }) {
     const source = new VideoSource(width, height);

@@ -160,6 +160,10 @@ private slots:
         QVERIFY(room);
         QVERIFY(room->canCaptureDisplay());
         QSignalSpy unpublished(room.get(), &MediaRoom::localTrackUnpublished);
+        // System audio: a tone stands in for the output's monitor; a window share finds none.
+        room->setSystemAudioSource([window]() -> LocalAudioTrackPtr {
+            return window ? nullptr : std::make_shared<ToneTrack>(880);
+        });
 
         ScreenShareCapture capture;
         capture.source = window ? ScreenSource{ScreenSource::Kind::Window, QString::number(solid.winId()), QStringLiteral("Solid")}
@@ -168,6 +172,7 @@ private slots:
         capture.height = 720;
         capture.frameRate = 15;
         capture.contentHint = QStringLiteral("detail");
+        capture.includeAudio = true;
         ScreenSharePublish publish;
         publish.maxBitrate = 2500000;
         publish.maxFramerate = 15;
@@ -176,6 +181,9 @@ private slots:
         QCOMPARE(*started, QString());
         QVERIFY(room->isScreenShareEnabled());
         QCOMPARE(room->localScreenShareSurface(), window ? QStringLiteral("window") : QStringLiteral("monitor"));
+        QCOMPARE(room->isScreenShareAudioPublished(), !window);
+        if (!window)
+            QVERIFY2(peer.hears(880), qPrintable(QJsonDocument(peer.last).toJson()));
 
         QTRY_VERIFY_WITH_TIMEOUT(peerSeesScreenShare(peer, true), 10000);
         const QJsonObject watched = peer.command({{QStringLiteral("cmd"), QStringLiteral("watch")},
@@ -188,6 +196,11 @@ private slots:
         QCOMPARE(QSize(watched.value(QStringLiteral("width")).toInt(), watched.value(QStringLiteral("height")).toInt()), expected);
         QVERIFY2(near(centreOf(watched), shown), said.constData());
         QVERIFY(room->screenShareFramesSent() > 0);
+        // The encoding's max bitrate is what the layer was announced with.
+        const QJsonObject announced = peer.command({{QStringLiteral("cmd"), QStringLiteral("layers")}, {QStringLiteral("from"), QStringLiteral("client")}});
+        const QJsonArray layers = announced.value(QStringLiteral("layers")).toArray();
+        QVERIFY2(layers.size() == 1, QJsonDocument(announced).toJson().constData());
+        QCOMPARE(layers.first()[QStringLiteral("bitrate")].toInt(), publish.maxBitrate);
 
         if (window) {
             // Closing the shared window ends the share by itself.
@@ -200,8 +213,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!room->isScreenShareEnabled(), 5000);
         QCOMPARE(room->localScreenShareSurface(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(!peerSeesScreenShare(peer), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(unpublished.count() >= 1, 5000);
-        QCOMPARE(unpublished.first().first().value<TrackSource>(), TrackSource::ScreenShare);
+        QVERIFY(!room->isScreenShareAudioPublished());
+        const auto reported = [&unpublished](TrackSource source) {
+            for (const QList<QVariant> &signal : unpublished) {
+                if (signal.first().value<TrackSource>() == source)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(reported(TrackSource::ScreenShare), 5000);
+        QCOMPARE(reported(TrackSource::ScreenShareAudio), !window);
     }
 
     void refusesWhatItCannotCapture()
