@@ -159,6 +159,7 @@ private slots:
         std::unique_ptr<FfiRoom> room = joinedRoom(peer, mixer);
         QVERIFY(room);
         QVERIFY(room->canCaptureDisplay());
+        QSignalSpy published(room.get(), &MediaRoom::localTrackPublished);
         QSignalSpy unpublished(room.get(), &MediaRoom::localTrackUnpublished);
         // System audio: a tone stands in for the output's monitor; a window share finds none.
         room->setSystemAudioSource([window]() -> LocalAudioTrackPtr {
@@ -182,6 +183,8 @@ private slots:
         QVERIFY(room->isScreenShareEnabled());
         QCOMPARE(room->localScreenShareSurface(), window ? QStringLiteral("window") : QStringLiteral("monitor"));
         QCOMPARE(room->isScreenShareAudioPublished(), !window);
+        QTRY_VERIFY_WITH_TIMEOUT(published.count() == (window ? 1 : 2), 5000);
+        QCOMPARE(published.first().first().value<TrackSource>(), TrackSource::ScreenShare);
         if (!window)
             QVERIFY2(peer.hears(880), qPrintable(QJsonDocument(peer.last).toJson()));
 

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMap>
 #include <QPair>
+#include <QSet>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -95,6 +96,7 @@ private:
     void releaseScreenShare();
     void releaseShareAudio();
     void unpublishLocal(const QString &sid, TrackSource source);
+    bool makeAudioTrack(const char *name, std::uint64_t &source, std::uint64_t &track);
     void onCaptureEnded(int generation);
     void closeStream(Publication &publication);
     void releaseTrack(Publication &publication);
@@ -132,6 +134,7 @@ private:
     std::shared_ptr<FfiVideoPublisher> m_videoPublisher;
     std::unique_ptr<X11ScreenCapture> m_capture;
     QHash<QString, TrackSource> m_leaving; // local sids being unpublished, for their event
+    QSet<QString> m_publishedEarly;        // local sids the room announced before their publish answer
     // Its system audio, when asked for and there.
     SystemAudioSource m_systemAudioSource;
     LocalAudioTrackPtr m_shareAudioTrack;

@@ -172,6 +172,8 @@ QCoro::Task<QString> FfiRoom::setScreenShareEnabled(bool enabled, ScreenShareCap
     m_screenSid = event.publication.sid;
     m_screenSurface = surface;
     m_local.publications.insert(m_screenSid, Publication{m_screenSid, TrackSource::ScreenShare, false, false, true, 0, 0, -1});
+    if (m_publishedEarly.remove(m_screenSid))
+        emit localTrackPublished(TrackSource::ScreenShare);
     if (capture.includeAudio)
         co_await publishShareAudio(generation);
     co_return QString();
@@ -182,34 +184,10 @@ QCoro::Task<void> FfiRoom::publishShareAudio(int generation)
     LocalAudioTrackPtr track = m_systemAudioSource ? m_systemAudioSource() : nullptr;
     if (!track)
         co_return; // no monitor source here: the share goes without audio
-    {
-        lk::FfiRequest request;
-        auto *source = request.mutable_new_audio_source();
-        source->set_type(lk::AUDIO_SOURCE_NATIVE);
-        // System audio is sent as played: no voice processing.
-        source->mutable_options()->set_echo_cancellation(false);
-        source->mutable_options()->set_noise_suppression(false);
-        source->mutable_options()->set_auto_gain_control(false);
-        source->set_sample_rate(48000);
-        source->set_num_channels(1);
-        source->set_queue_size_ms(100);
-        lk::FfiResponse response;
-        if (!m_library.request(request, response) || !response.has_new_audio_source()) {
-            track->stop();
-            co_return;
-        }
-        m_shareAudioSourceHandle = response.new_audio_source().source().handle().id();
-    }
-    {
-        lk::FfiRequest request;
-        request.mutable_create_audio_track()->set_name("screen audio");
-        request.mutable_create_audio_track()->set_source_handle(m_shareAudioSourceHandle);
-        lk::FfiResponse response;
-        if (!m_library.request(request, response) || !response.has_create_audio_track()) {
-            track->stop();
-            co_return;
-        }
-        m_shareAudioTrackHandle = response.create_audio_track().track().handle().id();
+    if (!makeAudioTrack("screen audio", m_shareAudioSourceHandle, m_shareAudioTrackHandle)) {
+        track->stop();
+        releaseShareAudio();
+        co_return;
     }
     m_shareAudioTrack = track;
     m_shareAudioPublisher = std::make_shared<FfiAudioPublisher>(m_library, m_shareAudioSourceHandle);
@@ -247,6 +225,8 @@ QCoro::Task<void> FfiRoom::publishShareAudio(int generation)
     m_shareAudioSid = event.publication.sid;
     m_local.publications.insert(m_shareAudioSid,
                                 Publication{m_shareAudioSid, TrackSource::ScreenShareAudio, true, false, true, 0, 0, -1});
+    if (m_publishedEarly.remove(m_shareAudioSid))
+        emit localTrackPublished(TrackSource::ScreenShareAudio);
 }
 
 void FfiRoom::releaseShareAudio()
@@ -264,25 +244,6 @@ void FfiRoom::releaseShareAudio()
     m_shareAudioTrackHandle = 0;
     m_library.drop(m_shareAudioSourceHandle);
     m_shareAudioSourceHandle = 0;
-}
-
-void FfiRoom::unpublishLocal(const QString &sid, TrackSource source)
-{
-    if (sid.isEmpty() || m_roomHandle == 0 || m_localHandle == 0)
-        return;
-    m_leaving.insert(sid, source);
-    lk::FfiRequest request;
-    auto *unpublish = request.mutable_unpublish_track();
-    unpublish->set_local_participant_handle(m_localHandle);
-    unpublish->set_track_sid(sid.toStdString());
-    unpublish->set_stop_on_unpublish(true);
-    const std::uint64_t asyncId = m_library.nextAsyncId();
-    unpublish->set_request_async_id(asyncId);
-    // Nobody waits for the answer; the library's callback is released when it comes.
-    m_library.expect(asyncId, publishTimeoutMs);
-    lk::FfiResponse response;
-    if (!m_library.request(request, response))
-        m_library.forget(asyncId);
 }
 
 void FfiRoom::onCaptureEnded(int generation)
