@@ -69,7 +69,7 @@ QCoro::Task<QString> FfiRoom::setScreenShareEnabled(bool enabled, ScreenShareCap
         co_return QStringLiteral("unsupported");
     // A running share is replaced (new source, size or rate).
     stopScreenShare();
-    const int generation = ++m_screenGeneration;
+    const int generation = m_screenGeneration;
 
     X11ScreenCapture::Options options;
     options.bounds = QSize(capture.width, capture.height);
@@ -255,7 +255,6 @@ void FfiRoom::onCaptureEnded(int generation)
 
 void FfiRoom::stopScreenShare()
 {
-    ++m_screenGeneration;
     unpublishLocal(m_shareAudioSid, TrackSource::ScreenShareAudio);
     unpublishLocal(m_screenSid, TrackSource::ScreenShare);
     releaseScreenShare();
@@ -263,6 +262,7 @@ void FfiRoom::stopScreenShare()
 
 void FfiRoom::releaseScreenShare()
 {
+    ++m_screenGeneration; // a start still waiting for its answer is stale now (also on disconnect)
     releaseShareAudio();
     // The capture thread ends first: nothing feeds the source once it is dropped.
     if (m_capture)
