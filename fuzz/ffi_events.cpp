@@ -50,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         break;
     case FfiEvent::Kind::AudioFrame:
+    case FfiEvent::Kind::VideoFrame:
         requireOwned(event, event.frameHandle);
         break;
     case FfiEvent::Kind::Ignored:

@@ -15,6 +15,7 @@ apt_packages=(
   qt6-multimedia-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools
   qcoro-qt6-dev qtkeychain-qt6-dev libicu-dev libsodium-dev
   protobuf-compiler libprotobuf-dev wabt libxcb1-dev libxcb-xkb-dev
+  libxcb-shm0-dev libxcb-composite0-dev libyuv-dev
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-controls
   qml6-module-qtquick-templates qml6-module-qtquick-layouts qml6-module-qtquick-dialogs
   qml6-module-qtquick-shapes qml6-module-qtqml-workerscript qml6-module-qtmultimedia

@@ -15,10 +15,11 @@ const used = {
   'livekit.proto.FfiRequest': [
     'connect', 'disconnect', 'publish_track', 'unpublish_track', 'create_audio_track', 'local_track_mute',
     'new_audio_stream', 'new_audio_source', 'capture_audio_frame', 'clear_audio_buffer',
-    'new_apm', 'apm_process_stream', 'apm_process_reverse_stream', 'apm_set_stream_delay', 'ready_for_room_event'],
+    'new_apm', 'apm_process_stream', 'apm_process_reverse_stream', 'apm_set_stream_delay', 'ready_for_room_event',
+    'new_video_source', 'create_video_track', 'capture_video_frame', 'new_video_stream'],
   'livekit.proto.FfiEvent': [
     'room_event', 'audio_stream_event', 'connect', 'disconnect', 'publish_track', 'unpublish_track',
-    'capture_audio_frame', 'panic'],
+    'capture_audio_frame', 'video_stream_event', 'panic'],
   'livekit.proto.RoomEvent': [
     'room_handle', 'participant_connected', 'participant_disconnected', 'local_track_published',
     'local_track_unpublished', 'track_published', 'track_unpublished', 'track_subscribed', 'track_unsubscribed',

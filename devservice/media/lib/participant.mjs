@@ -136,6 +136,8 @@ export class Participant {
       muted: request.muted,
       width: request.width,
       height: request.height,
+      // The announced layers (size and max bitrate) go to the others as they came.
+      layers: request.layers,
       disableDtx: request.disableDtx,
       stereo: request.stereo,
       disableRed: true,

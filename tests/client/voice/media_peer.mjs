@@ -4,17 +4,30 @@
 //           ("client" in room "room-a"), one signed with the wrong secret, the peer's identity
 //   {"cmd":"join","tone":660}         the peer joins and publishes a tone (0: no tone)
 //   {"cmd":"heard","from":"client"}   prints {rms, frequency, received} of the last 400 ms
+//   {"cmd":"tracks","from":"client"}  prints {tracks: [{sid, kind, screenShare, screenShareAudio, subscribed}]}
+//   {"cmd":"watch","from":"client","frames":20}  reads that many frames of its screen share (8 s
+//                                     at most) and prints {frames, width, height, centre: [r, g, b]} of the last
+//   {"cmd":"layers","from":"client"} an observer's view of that participant's screen share as the
+//                                     server announces it: {layers: [{width, height, bitrate}]}
+//   {"cmd":"share","width":640,"height":360,"rgb":[r,g,b]}  the peer publishes a solid-colour screen share
+//   {"cmd":"unshare"}                 and takes it down
 //   {"cmd":"leave"}                   the peer leaves
 // The process ends when standard input closes.
 import { createInterface } from 'node:readline';
-import { dispose } from '@livekit/rtc-node';
+import {
+  dispose, LocalVideoTrack, TrackKind, TrackPublishOptions, TrackSource, VideoBufferType, VideoCodec, VideoFrame,
+  VideoSource, VideoStream,
+} from '@livekit/rtc-node';
+import { TrackSource as SignalTrackSource } from '@livekit/protocol';
 import { startMediaServer } from '../../media/support/media-server.mjs';
+import { SignalClient } from '../../media/support/signal-client.mjs';
 import { TestParticipant } from '../../media/support/participants.mjs';
 import { publishTone, rms, dominantFrequency } from '../../media/support/tones.mjs';
 
 const server = await startMediaServer(['--quiet', '--stdin-lifeline']);
 const peer = new TestParticipant('peer');
 let tone = null;
+let share = null;
 // Replies carry a mark: the SDK may log to standard output too.
 const say = (value) => process.stdout.write(`@peer ${JSON.stringify(value)}\n`);
 
@@ -37,7 +50,70 @@ const handlers = {
     const samples = listener.recent(ms);
     return { rms: rms(samples), frequency: dominantFrequency(samples), received: listener.received };
   },
+  tracks({ from }) {
+    const participant = peer.room.remoteParticipants.get(from);
+    const tracks = [...(participant?.trackPublications.values() ?? [])].map((p) => ({
+      sid: p.sid, kind: p.kind === TrackKind.KIND_AUDIO ? 'audio' : 'video',
+      screenShare: p.source === TrackSource.SOURCE_SCREENSHARE,
+      screenShareAudio: p.source === TrackSource.SOURCE_SCREENSHARE_AUDIO, subscribed: Boolean(p.track),
+    }));
+    return { tracks };
+  },
+  async watch({ from, frames: wanted = 20 }) {
+    const participant = peer.room.remoteParticipants.get(from);
+    const publication = [...(participant?.trackPublications.values() ?? [])]
+      .find((p) => p.source === TrackSource.SOURCE_SCREENSHARE && p.track);
+    if (!publication) return { frames: 0 };
+    const reader = new VideoStream(publication.track).getReader();
+    const deadline = Date.now() + 8000;
+    let frames = 0;
+    let last = null;
+    while (frames < wanted && Date.now() < deadline) {
+      const next = await Promise.race([reader.read(), new Promise((r) => setTimeout(() => r(null), deadline - Date.now()))]);
+      if (!next || next.done) break;
+      frames++;
+      last = next.value.frame;
+    }
+    reader.cancel().catch(() => {});
+    if (!last) return { frames };
+    const rgba = last.convert(VideoBufferType.RGBA);
+    const at = (Math.floor(rgba.height / 2) * rgba.width + Math.floor(rgba.width / 2)) * 4;
+    return { frames, width: rgba.width, height: rgba.height, centre: [rgba.data[at], rgba.data[at + 1], rgba.data[at + 2]] };
+  },
+  async layers({ from }) {
+    const observer = await SignalClient.open(server, await server.token('observer', 'room-a'));
+    try {
+      const join = await observer.next('join');
+      const participant = join.otherParticipants.find((p) => p.identity === from);
+      const track = participant?.tracks.find((t) => t.source === SignalTrackSource.SCREEN_SHARE);
+      return { layers: (track?.layers ?? []).map((l) => ({ width: l.width, height: l.height, bitrate: l.bitrate })) };
+    } finally {
+      await observer.close();
+    }
+  },
+  async share({ width = 640, height = 360, rgb = [0, 0, 0] }) {
+    const source = new VideoSource(width, height);
+    const track = LocalVideoTrack.createVideoTrack('screen', source);
+    const options = new TrackPublishOptions();
+    options.source = TrackSource.SOURCE_SCREENSHARE;
+    options.simulcast = false;
+    options.videoCodec = VideoCodec.VP8;
+    const publication = await peer.room.localParticipant.publishTrack(track, options);
+    const rgba = new Uint8Array(width * height * 4);
+    for (let i = 0; i < rgba.length; i += 4) rgba.set([rgb[0], rgb[1], rgb[2], 255], i);
+    const pump = setInterval(() => source.captureFrame(new VideoFrame(rgba, width, height, VideoBufferType.RGBA)), 66);
+    share = { publication, pump };
+    return { shared: publication.sid };
+  },
+  async unshare() {
+    if (!share) return { unshared: false };
+    clearInterval(share.pump);
+    await peer.room.localParticipant.unpublishTrack(share.publication.sid);
+    share = null;
+    return { unshared: true };
+  },
   async leave() {
+    if (share) clearInterval(share.pump);
     await tone?.stop();
     await peer.leave();
     return { left: true };
@@ -54,6 +130,7 @@ for await (const line of lines) {
     say({ error: String(error?.message ?? error) });
   }
 }
+if (share) clearInterval(share.pump);
 await tone?.stop().catch(() => {});
 await peer.leave().catch(() => {});
 await server.stop();

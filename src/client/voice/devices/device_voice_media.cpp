@@ -4,6 +4,7 @@
 #include "client/voice/audio/remote_audio_mixer.h"
 #include "client/voice/devices/audio_playback.h"
 #include "client/voice/devices/microphone_capture.h"
+#include "client/voice/devices/system_audio_capture.h"
 #include "client/voice/devices/voice_sounds.h"
 #include "client/voice/ffi/ffi_echo_canceller.h"
 #include "client/voice/ffi/ffi_library.h"
@@ -97,6 +98,8 @@ std::unique_ptr<MediaRoom> DeviceVoiceMedia::createRoom()
     std::unique_ptr<MediaRoom> room = createFfiRoom(*m_mixer, &error);
     if (!room)
         return std::make_unique<OfflineMediaRoom>(QStringLiteral("the media connection is not available: %1").arg(error));
+    // createFfiRoom makes only FfiRooms.
+    static_cast<FfiRoom *>(room.get())->setSystemAudioSource(&openSystemAudio);
     if (!m_echo) {
         QString echoError;
         if (FfiLibrary *library = FfiLibrary::instance())

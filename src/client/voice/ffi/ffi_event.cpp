@@ -212,6 +212,24 @@ FfiEvent decodeFfiEvent(const std::uint8_t *data, std::size_t size)
         }
         break;
     }
+    case lk::FfiEvent::kVideoStreamEvent: {
+        const auto &stream = message.video_stream_event();
+        event.streamHandle = stream.stream_handle();
+        if (stream.has_frame_received()) {
+            const auto &buffer = stream.frame_received().buffer();
+            event.kind = FfiEvent::Kind::VideoFrame;
+            event.frameHandle = buffer.handle().id();
+            event.ownedHandles << event.frameHandle;
+            event.dataPointer = buffer.info().data_ptr();
+            event.videoType = int(buffer.info().type());
+            event.videoWidth = buffer.info().width();
+            event.videoHeight = buffer.info().height();
+            event.videoStride = buffer.info().stride();
+        } else if (stream.has_eos()) {
+            event.kind = FfiEvent::Kind::VideoStreamEnded;
+        }
+        break;
+    }
     case lk::FfiEvent::kPanic:
         event.kind = FfiEvent::Kind::Panic;
         event.error = text(message.panic().message());

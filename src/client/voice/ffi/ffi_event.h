@@ -39,6 +39,8 @@ struct FfiEvent {
         Room,           // a room event
         AudioFrame,     // a frame of a remote audio stream
         AudioStreamEnded,
+        VideoFrame,     // a frame of a remote video stream
+        VideoStreamEnded,
         Panic,
     };
     enum class RoomKind {
@@ -89,6 +91,13 @@ struct FfiEvent {
     std::uint32_t channels = 0;
     std::uint32_t sampleRate = 0;
     std::uint32_t samplesPerChannel = 0;
+
+    // VideoFrame (`dataPointer` valid only until `frameHandle` is dropped); the stream
+    // was asked for RGBA, `videoType` is what the library says it is.
+    int videoType = -1;
+    std::uint32_t videoWidth = 0;
+    std::uint32_t videoHeight = 0;
+    std::uint32_t videoStride = 0;
 
     QList<std::uint64_t> ownedHandles;
 };

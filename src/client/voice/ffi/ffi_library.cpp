@@ -156,7 +156,8 @@ void FfiLibrary::onEvent(const std::uint8_t *data, std::size_t size)
         return;
     }
     switch (event.kind) {
-    case FfiEvent::Kind::AudioFrame: {
+    case FfiEvent::Kind::AudioFrame:
+    case FfiEvent::Kind::VideoFrame: {
         {
             std::lock_guard lock(self->m_frameMutex);
             if (self->m_frameHandler)
@@ -184,7 +185,8 @@ void FfiLibrary::deliver(FfiEvent event)
         dropAll(event);
         return;
     }
-    if (event.kind == FfiEvent::Kind::Room || event.kind == FfiEvent::Kind::AudioStreamEnded) {
+    if (event.kind == FfiEvent::Kind::Room || event.kind == FfiEvent::Kind::AudioStreamEnded
+        || event.kind == FfiEvent::Kind::VideoStreamEnded) {
         emit roomEvent(event);
         return;
     }

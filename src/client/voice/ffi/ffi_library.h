@@ -21,7 +21,7 @@ namespace mirvane {
 
 // The media library (LiveKit's C FFI), loaded once per process at run time. Requests go
 // out from any thread; events come back on the library's threads and are decoded there:
-// remote audio frames go straight to the frame handler (the audio side), everything else
+// remote audio and video frames go straight to the frame handler, everything else
 // is queued to the thread that owns this object.
 class FfiLibrary final : public QObject {
     Q_OBJECT
@@ -41,7 +41,7 @@ public:
     // Ends a registration whose request was refused (its future gets an error event).
     void forget(std::uint64_t asyncId);
 
-    // Library threads: remote audio frames. The handler copies what it needs; the frame's
+    // Library threads: remote audio and video frames. The handler copies what it needs; the frame's
     // handle is dropped when it returns.
     // Rooms alive in this process: room events of any other room have their handles dropped.
     void addRoom(std::uint64_t roomHandle) { m_rooms.insert(roomHandle); }

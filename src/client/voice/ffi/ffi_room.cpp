@@ -1,9 +1,12 @@
 #include "client/voice/ffi/ffi_room.h"
 
 #include "client/voice/audio/remote_audio_mixer.h"
+#include "client/voice/capture/x11_screen_capture.h"
 #include "client/voice/ffi/ffi_audio_publisher.h"
 #include "client/voice/ffi/ffi_library.h"
 #include "client/voice/ffi/ffi_remote_streams.h"
+#include "client/voice/ffi/ffi_remote_video.h"
+#include "client/voice/ffi/ffi_video_publisher.h"
 #include "livekit_ffi.pb.h"
 
 #include <QCoroFuture>
@@ -92,6 +95,7 @@ QCoro::Task<QString> FfiRoom::connectTo(QString url, QString token)
 
 void FfiRoom::disconnectFrom()
 {
+    releaseScreenShare();
     releaseMicrophone();
     releaseAll();
     if (m_roomHandle == 0)
@@ -103,6 +107,8 @@ void FfiRoom::disconnectFrom()
     m_roomHandle = 0;
     m_localHandle = 0;
     m_remotes.clear();
+    m_leaving.clear();
+    m_publishedEarly.clear();
 }
 
 void FfiRoom::addParticipant(const FfiParticipant &participant)
@@ -161,7 +167,7 @@ FfiRoom::Publication *FfiRoom::findPublication(const QString &identity, const QS
 
 void FfiRoom::onEvent(const FfiEvent &event)
 {
-    if (event.kind == FfiEvent::Kind::AudioStreamEnded) {
+    if (event.kind == FfiEvent::Kind::AudioStreamEnded || event.kind == FfiEvent::Kind::VideoStreamEnded) {
         for (Participant &participant : m_remotes) {
             for (Publication &publication : participant.publications) {
                 if (publication.streamHandle == event.streamHandle)
@@ -199,8 +205,12 @@ void FfiRoom::onRoomEvent(FfiEvent event)
     case RK::LocalTrackUnpublished: {
         dropRest(event);
         const auto found = m_local.publications.find(event.trackSid);
-        const TrackSource source = found == m_local.publications.end() ? TrackSource::Unknown : found->source;
-        if (event.roomKind == RK::LocalTrackPublished)
+        TrackSource source = found == m_local.publications.end() ? TrackSource::Unknown : found->source;
+        if (event.roomKind == RK::LocalTrackUnpublished && m_leaving.contains(event.trackSid))
+            source = m_leaving.take(event.trackSid);
+        if (event.roomKind == RK::LocalTrackPublished && source == TrackSource::Unknown)
+            m_publishedEarly.insert(event.trackSid); // told once the publish answer names its source
+        else if (event.roomKind == RK::LocalTrackPublished)
             emit localTrackPublished(source);
         else
             emit localTrackUnpublished(source);
@@ -242,6 +252,8 @@ void FfiRoom::onRoomEvent(FfiEvent event)
         dropRest(event);
         if (m_attached.value(AudioKey(event.identity, int(publication->source))) && publication->isAudio)
             openStream(event.identity, *publication);
+        if (!publication->isAudio && m_videoSinks.contains(AudioKey(event.identity, int(publication->source))))
+            openVideoStream(event.identity, *publication);
         emit trackSubscribed(event.identity, publication->source, publication->isAudio);
         return;
     }
@@ -327,7 +339,10 @@ void FfiRoom::openStream(const QString &identity, Publication &publication)
 void FfiRoom::closeStream(Publication &publication)
 {
     if (publication.streamHandle != 0) {
-        FfiRemoteStreams::instance().remove(publication.streamHandle);
+        if (publication.isAudio)
+            FfiRemoteStreams::instance().remove(publication.streamHandle);
+        else
+            FfiRemoteVideo::instance().remove(publication.streamHandle);
         m_library.drop(publication.streamHandle);
         publication.streamHandle = 0;
     }
@@ -352,6 +367,7 @@ void FfiRoom::releaseAll()
             releaseTrack(publication);
     }
     m_attached.clear();
+    m_videoSinks.clear();
 }
 
 void FfiRoom::attachAudio(const QString &identity, TrackSource source)
@@ -373,7 +389,7 @@ void FfiRoom::detachAudio(const QString &identity, TrackSource source)
     if (found == m_remotes.end())
         return;
     for (Publication &publication : found->publications) {
-        if (publication.source == source)
+        if (publication.isAudio && publication.source == source)
             closeStream(publication);
     }
 }
@@ -400,32 +416,8 @@ QCoro::Task<QString> FfiRoom::publishMicrophone(LocalAudioTrackPtr track)
         co_return co_await replaceMicrophone(track);
 
     // One source for the session; whichever local track is current feeds it.
-    if (m_sourceHandle == 0) {
-        lk::FfiRequest request;
-        auto *source = request.mutable_new_audio_source();
-        source->set_type(lk::AUDIO_SOURCE_NATIVE);
-        auto *options = source->mutable_options();
-        // The client cleans the microphone itself (echo canceller, RNNoise).
-        options->set_echo_cancellation(false);
-        options->set_noise_suppression(false);
-        options->set_auto_gain_control(false);
-        source->set_sample_rate(48000);
-        source->set_num_channels(1);
-        source->set_queue_size_ms(100);
-        lk::FfiResponse response;
-        if (!m_library.request(request, response) || !response.has_new_audio_source())
-            co_return QStringLiteral("the microphone source could not be made");
-        m_sourceHandle = response.new_audio_source().source().handle().id();
-    }
-    if (m_micTrackHandle == 0) {
-        lk::FfiRequest request;
-        request.mutable_create_audio_track()->set_name("microphone");
-        request.mutable_create_audio_track()->set_source_handle(m_sourceHandle);
-        lk::FfiResponse response;
-        if (!m_library.request(request, response) || !response.has_create_audio_track())
-            co_return QStringLiteral("the microphone track could not be made");
-        m_micTrackHandle = response.create_audio_track().track().handle().id();
-    }
+    if (!makeAudioTrack("microphone", m_sourceHandle, m_micTrackHandle))
+        co_return QStringLiteral("the microphone track could not be made");
 
     lk::FfiRequest request;
     auto *publish = request.mutable_publish_track();
@@ -459,6 +451,8 @@ QCoro::Task<QString> FfiRoom::publishMicrophone(LocalAudioTrackPtr track)
     m_micSid = event.publication.sid;
     m_micEnabled = true;
     m_local.publications.insert(m_micSid, Publication{m_micSid, TrackSource::Microphone, true, false, true, 0, 0, -1});
+    if (m_publishedEarly.remove(m_micSid))
+        emit localTrackPublished(TrackSource::Microphone);
     co_return QString();
 }
 
@@ -495,21 +489,58 @@ QCoro::Task<QString> FfiRoom::setMicrophoneEnabled(bool enabled)
 
 void FfiRoom::unpublishMicrophone()
 {
-    if (!m_micSid.isEmpty() && m_roomHandle != 0 && m_localHandle != 0) {
-        lk::FfiRequest request;
-        auto *unpublish = request.mutable_unpublish_track();
-        unpublish->set_local_participant_handle(m_localHandle);
-        unpublish->set_track_sid(m_micSid.toStdString());
-        unpublish->set_stop_on_unpublish(true);
-        const std::uint64_t asyncId = m_library.nextAsyncId();
-        unpublish->set_request_async_id(asyncId);
-        // Nobody waits for the answer; the library's callback is released when it comes.
-        m_library.expect(asyncId, callbackTimeoutMs);
-        lk::FfiResponse response;
-        if (!m_library.request(request, response))
-            m_library.forget(asyncId);
-    }
+    unpublishLocal(m_micSid, TrackSource::Microphone);
     releaseMicrophone();
+}
+
+void FfiRoom::unpublishLocal(const QString &sid, TrackSource source)
+{
+    if (sid.isEmpty() || m_roomHandle == 0 || m_localHandle == 0)
+        return;
+    m_leaving.insert(sid, source);
+    lk::FfiRequest request;
+    auto *unpublish = request.mutable_unpublish_track();
+    unpublish->set_local_participant_handle(m_localHandle);
+    unpublish->set_track_sid(sid.toStdString());
+    unpublish->set_stop_on_unpublish(true);
+    const std::uint64_t asyncId = m_library.nextAsyncId();
+    unpublish->set_request_async_id(asyncId);
+    // Nobody waits for the answer; the library's callback is released when it comes.
+    m_library.expect(asyncId, callbackTimeoutMs);
+    lk::FfiResponse response;
+    if (!m_library.request(request, response))
+        m_library.forget(asyncId);
+}
+
+bool FfiRoom::makeAudioTrack(const char *name, std::uint64_t &source, std::uint64_t &track)
+{
+    if (source == 0) {
+        lk::FfiRequest request;
+        auto *newSource = request.mutable_new_audio_source();
+        newSource->set_type(lk::AUDIO_SOURCE_NATIVE);
+        auto *options = newSource->mutable_options();
+        // The client cleans the microphone itself (echo canceller, RNNoise); system audio goes as played.
+        options->set_echo_cancellation(false);
+        options->set_noise_suppression(false);
+        options->set_auto_gain_control(false);
+        newSource->set_sample_rate(48000);
+        newSource->set_num_channels(1);
+        newSource->set_queue_size_ms(100);
+        lk::FfiResponse response;
+        if (!m_library.request(request, response) || !response.has_new_audio_source())
+            return false;
+        source = response.new_audio_source().source().handle().id();
+    }
+    if (track == 0) {
+        lk::FfiRequest request;
+        request.mutable_create_audio_track()->set_name(name);
+        request.mutable_create_audio_track()->set_source_handle(source);
+        lk::FfiResponse response;
+        if (!m_library.request(request, response) || !response.has_create_audio_track())
+            return false;
+        track = response.create_audio_track().track().handle().id();
+    }
+    return true;
 }
 
 void FfiRoom::releaseMicrophone()
@@ -542,7 +573,12 @@ std::unique_ptr<MediaRoom> createFfiRoom(RemoteAudioMixer &mixer, QString *error
     if (!library)
         return {};
     static const bool framesRouted = [library] {
-        library->setFrameHandler([](const FfiEvent &frame) { FfiRemoteStreams::instance().deliver(frame); });
+        library->setFrameHandler([](const FfiEvent &frame) {
+            if (frame.kind == FfiEvent::Kind::VideoFrame)
+                FfiRemoteVideo::instance().deliver(frame);
+            else
+                FfiRemoteStreams::instance().deliver(frame);
+        });
         return true;
     }();
     (void)framesRouted;

@@ -5,14 +5,18 @@
 #include <QHash>
 #include <QMap>
 #include <QPair>
+#include <QSet>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace mirvane {
 
 class FfiAudioPublisher;
 class FfiLibrary;
+class FfiVideoPublisher;
 class RemoteAudioMixer;
+class X11ScreenCapture;
 
 // A media room on the media library (LiveKit's C FFI). Everything runs on the client
 // thread: requests go out from here, events come back here (queued from the library's
@@ -40,8 +44,24 @@ public:
     void detachAudio(const QString &identity, TrackSource source) override;
     void setVolume(const QString &identity, TrackSource source, double volume) override;
 
+    bool canCaptureDisplay() const override;
+    QCoro::Task<QString> setScreenShareEnabled(bool enabled, ScreenShareCapture capture,
+                                               ScreenSharePublish publish) override;
+    bool isScreenShareEnabled() const override { return !m_screenSid.isEmpty(); }
+    QString localScreenShareSurface() const override;
+
+    void attachVideo(const QString &identity, TrackSource source, VideoFrameSinkPtr sink) override;
+    void detachVideo(const QString &identity, TrackSource source) override;
+
     // Frames the published microphone has handed to the library (0 when none).
     std::uint64_t microphoneFramesSent() const;
+    // Frames the screen share has handed to the library (0 when none).
+    std::uint64_t screenShareFramesSent() const;
+    // Where system audio for a share comes from (a monitor of the default output); null or
+    // a null track: the platform has none, the share goes without it.
+    using SystemAudioSource = std::function<LocalAudioTrackPtr()>;
+    void setSystemAudioSource(SystemAudioSource source) { m_systemAudioSource = std::move(source); }
+    bool isScreenShareAudioPublished() const { return !m_shareAudioSid.isEmpty(); }
 
 private:
     struct Publication {
@@ -51,7 +71,7 @@ private:
         bool muted = false;
         bool subscribed = false;
         std::uint64_t trackHandle = 0;  // subscribed remote track (owned)
-        std::uint64_t streamHandle = 0; // its audio stream while attached (owned)
+        std::uint64_t streamHandle = 0; // its audio or video stream while attached (owned)
         int slot = -1;                  // mixer slot while attached
     };
     struct Participant {
@@ -70,6 +90,14 @@ private:
     Participant *find(const QString &identity);
     Publication *findPublication(const QString &identity, const QString &sid, Participant **owner = nullptr);
     void openStream(const QString &identity, Publication &publication);
+    void openVideoStream(const QString &identity, Publication &publication);
+    QCoro::Task<void> publishShareAudio(int generation);
+    void stopScreenShare();
+    void releaseScreenShare();
+    void releaseShareAudio();
+    void unpublishLocal(const QString &sid, TrackSource source);
+    bool makeAudioTrack(const char *name, std::uint64_t &source, std::uint64_t &track);
+    void onCaptureEnded(int generation);
     void closeStream(Publication &publication);
     void releaseTrack(Publication &publication);
     void releaseAll();
@@ -93,6 +121,27 @@ private:
     bool m_micEnabled = false;
     LocalAudioTrackPtr m_micTrack;
     std::shared_ptr<FfiAudioPublisher> m_publisher;
+
+    // Remote video sinks by participant and source.
+    QHash<AudioKey, VideoFrameSinkPtr> m_videoSinks;
+
+    // The screen share: a video source fed by the capture thread, published as one track.
+    std::uint64_t m_videoSourceHandle = 0;
+    std::uint64_t m_videoTrackHandle = 0;
+    QString m_screenSid;
+    QString m_screenSurface;
+    int m_screenGeneration = 0; // a newer start or a stop makes an older start's answer stale
+    std::shared_ptr<FfiVideoPublisher> m_videoPublisher;
+    std::unique_ptr<X11ScreenCapture> m_capture;
+    QHash<QString, TrackSource> m_leaving; // local sids being unpublished, for their event
+    QSet<QString> m_publishedEarly;        // local sids the room announced before their publish answer
+    // Its system audio, when asked for and there.
+    SystemAudioSource m_systemAudioSource;
+    LocalAudioTrackPtr m_shareAudioTrack;
+    std::shared_ptr<FfiAudioPublisher> m_shareAudioPublisher;
+    std::uint64_t m_shareAudioSourceHandle = 0;
+    std::uint64_t m_shareAudioTrackHandle = 0;
+    QString m_shareAudioSid;
 };
 
 // The media room of the running program, or an error text when the media library is

@@ -1,0 +1,31 @@
+#pragma once
+#include "client/voice/screen_share_media.h"
+
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+
+namespace mirvane {
+
+struct FfiEvent;
+
+// Remote video streams of the media library and the sink each one draws into. Frames
+// arrive on the library's threads as RGBA, are copied into an image there and handed to
+// the sink; the client thread adds and removes streams.
+class FfiRemoteVideo {
+public:
+    static FfiRemoteVideo &instance();
+
+    void add(std::uint64_t stream, VideoFrameSinkPtr sink);
+    void remove(std::uint64_t stream);
+
+    // Library thread: one decoded frame. Anything but RGBA of a sane size and stride is
+    // skipped; nothing is read past what the frame declares.
+    void deliver(const FfiEvent &frame);
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<std::uint64_t, VideoFrameSinkPtr> m_streams;
+};
+
+} // namespace mirvane

@@ -1,0 +1,296 @@
+// The screen share on the media library against the local media server under Xvfb, with a
+// LiveKit Node SDK participant: what the room captures and publishes arrives at the asked
+// size and with the screen's colour, ends with a disable or with its window; a share the
+// participant publishes reaches an attached sink.
+#include "client/voice/audio/remote_audio_mixer.h"
+#include "client/voice/capture/capture_size.h"
+#include "client/voice/ffi/ffi_room.h"
+#include "media_peer.h"
+#include "support/await_task.h"
+
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace mirvane;
+using namespace mirvane::testing;
+
+namespace {
+
+const QColor shown(40, 160, 220);
+
+class SolidWindow final : public QRasterWindow {
+public:
+    explicit SolidWindow(QColor colour) : m_colour(colour) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(QPoint(0, 0), size()), m_colour);
+    }
+
+private:
+    QColor m_colour;
+};
+
+// Keeps the latest frame and counts them (frames come on a media thread).
+class CollectingSink final : public VideoFrameSink {
+public:
+    void push(const QImage &frame) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_last = frame;
+        ++m_count;
+    }
+    int count()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_count;
+    }
+    QImage last()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_last;
+    }
+
+private:
+    std::mutex m_mutex;
+    QImage m_last;
+    int m_count = 0;
+};
+
+// Codec and colour-space rounding leave solid colours within a few steps.
+bool near(QColor a, QColor b)
+{
+    constexpr int tolerance = 20;
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+QColor centreOf(const QJsonObject &watched)
+{
+    const QJsonArray rgb = watched.value(QStringLiteral("centre")).toArray();
+    return QColor(rgb.at(0).toInt(), rgb.at(1).toInt(), rgb.at(2).toInt());
+}
+
+// The participant has the client's screen share (and receives it, with `subscribed`).
+bool peerSeesScreenShare(MediaPeer &peer, bool subscribed = false)
+{
+    const QJsonObject tracks = peer.command({{QStringLiteral("cmd"), QStringLiteral("tracks")}, {QStringLiteral("from"), QStringLiteral("client")}});
+    for (const QJsonValue &track : tracks.value(QStringLiteral("tracks")).toArray()) {
+        if (track[QStringLiteral("screenShare")].toBool() && track[QStringLiteral("kind")].toString() == QLatin1String("video")
+            && (!subscribed || track[QStringLiteral("subscribed")].toBool()))
+            return true;
+    }
+    return false;
+}
+
+std::unique_ptr<FfiRoom> joinedRoom(MediaPeer &peer, RemoteAudioMixer &mixer)
+{
+    QString error;
+    std::unique_ptr<MediaRoom> room = createFfiRoom(mixer, &error);
+    if (!room) {
+        qWarning() << "no media room:" << error;
+        return {};
+    }
+    const auto joined = test::awaitTask(room->connectTo(peer.url(), peer.token()), 20000);
+    if (!joined || !joined->isEmpty())
+        return {};
+    const QJsonObject peerJoined = peer.command({{QStringLiteral("cmd"), QStringLiteral("join")}, {QStringLiteral("tone"), 0}});
+    if (!peerJoined.value(QStringLiteral("joined")).toBool())
+        return {};
+    return std::unique_ptr<FfiRoom>(static_cast<FfiRoom *>(room.release()));
+}
+
+} // namespace
+
+class TestFfiScreenShare : public QObject {
+    Q_OBJECT
+private slots:
+    void fitsTheAskedSize_data()
+    {
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSize>("bounds");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("1080p into 720p") << QSize(1920, 1080) << QSize(1280, 720) << QSize(1280, 720);
+        QTest::newRow("same size") << QSize(1920, 1080) << QSize(1920, 1080) << QSize(1920, 1080);
+        QTest::newRow("never upscaled") << QSize(800, 600) << QSize(1920, 1080) << QSize(800, 600);
+        QTest::newRow("tall window keeps its aspect") << QSize(600, 1200) << QSize(1280, 720) << QSize(360, 720);
+        QTest::newRow("ultrawide") << QSize(3440, 1440) << QSize(1920, 1080) << QSize(1920, 802);
+        QTest::newRow("odd sides become even") << QSize(801, 601) << QSize(1920, 1080) << QSize(800, 600);
+        QTest::newRow("tiny window") << QSize(1, 1) << QSize(1280, 720) << QSize(2, 2);
+        QTest::newRow("empty source") << QSize(0, 600) << QSize(1280, 720) << QSize();
+    }
+    void fitsTheAskedSize()
+    {
+        QFETCH(QSize, source);
+        QFETCH(QSize, bounds);
+        QFETCH(QSize, expected);
+        QCOMPARE(fitCaptureSize(source, bounds), expected);
+    }
+
+    void sharesTheScreenOrAWindow_data()
+    {
+        QTest::addColumn<bool>("window");
+        QTest::newRow("screen") << false;
+        QTest::newRow("window") << true;
+    }
+    void sharesTheScreenOrAWindow()
+    {
+        QFETCH(bool, window);
+        SolidWindow solid(shown);
+        if (window) {
+            solid.setGeometry(100, 100, 800, 600);
+            solid.show();
+        } else {
+            solid.showFullScreen();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(&solid));
+        QTest::qWait(300); // painted
+
+        MediaPeer peer;
+        QVERIFY2(!peer.url().isEmpty(), "the media server did not start");
+        RemoteAudioMixer mixer;
+        std::unique_ptr<FfiRoom> room = joinedRoom(peer, mixer);
+        QVERIFY(room);
+        QVERIFY(room->canCaptureDisplay());
+        QSignalSpy published(room.get(), &MediaRoom::localTrackPublished);
+        QSignalSpy unpublished(room.get(), &MediaRoom::localTrackUnpublished);
+        // System audio: a tone stands in for the output's monitor; a window share finds none.
+        room->setSystemAudioSource([window]() -> LocalAudioTrackPtr {
+            return window ? nullptr : std::make_shared<ToneTrack>(880);
+        });
+
+        ScreenShareCapture capture;
+        capture.source = window ? ScreenSource{ScreenSource::Kind::Window, QString::number(solid.winId()), QStringLiteral("Solid")}
+                                : ScreenSource{ScreenSource::Kind::Screen, solid.screen()->name(), QStringLiteral("Screen")};
+        capture.width = 1280;
+        capture.height = 720;
+        capture.frameRate = 15;
+        capture.contentHint = QStringLiteral("detail");
+        capture.includeAudio = true;
+        ScreenSharePublish publish;
+        publish.maxBitrate = 2500000;
+        publish.maxFramerate = 15;
+        const auto started = test::awaitTask(room->setScreenShareEnabled(true, capture, publish), 20000);
+        QVERIFY(started.has_value());
+        QCOMPARE(*started, QString());
+        QVERIFY(room->isScreenShareEnabled());
+        QCOMPARE(room->localScreenShareSurface(), window ? QStringLiteral("window") : QStringLiteral("monitor"));
+        QCOMPARE(room->isScreenShareAudioPublished(), !window);
+        QTRY_VERIFY_WITH_TIMEOUT(published.count() == (window ? 1 : 2), 5000);
+        QCOMPARE(published.first().first().value<TrackSource>(), TrackSource::ScreenShare);
+        if (!window)
+            QVERIFY2(peer.hears(880), qPrintable(QJsonDocument(peer.last).toJson()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(peerSeesScreenShare(peer, true), 10000);
+        const QJsonObject watched = peer.command({{QStringLiteral("cmd"), QStringLiteral("watch")},
+                                                  {QStringLiteral("from"), QStringLiteral("client")},
+                                                  {QStringLiteral("frames"), 20}},
+                                                 15000);
+        const QByteArray said = QJsonDocument(watched).toJson(QJsonDocument::Compact);
+        QVERIFY2(watched.value(QStringLiteral("frames")).toInt() >= 20, said.constData());
+        const QSize expected = window ? QSize(800, 600) : QSize(1280, 720);
+        QCOMPARE(QSize(watched.value(QStringLiteral("width")).toInt(), watched.value(QStringLiteral("height")).toInt()), expected);
+        QVERIFY2(near(centreOf(watched), shown), said.constData());
+        QVERIFY(room->screenShareFramesSent() > 0);
+        // The encoding's max bitrate is what the layer was announced with.
+        const QJsonObject announced = peer.command({{QStringLiteral("cmd"), QStringLiteral("layers")}, {QStringLiteral("from"), QStringLiteral("client")}});
+        const QJsonArray layers = announced.value(QStringLiteral("layers")).toArray();
+        QVERIFY2(layers.size() == 1, QJsonDocument(announced).toJson().constData());
+        QCOMPARE(layers.first()[QStringLiteral("bitrate")].toInt(), publish.maxBitrate);
+
+        if (window) {
+            // Closing the shared window ends the share by itself.
+            solid.destroy();
+        } else {
+            const auto stopped = test::awaitTask(room->setScreenShareEnabled(false, capture, publish), 5000);
+            QVERIFY(stopped.has_value());
+            QCOMPARE(*stopped, QString());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!room->isScreenShareEnabled(), 5000);
+        QCOMPARE(room->localScreenShareSurface(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!peerSeesScreenShare(peer), 10000);
+        QVERIFY(!room->isScreenShareAudioPublished());
+        const auto reported = [&unpublished](TrackSource source) {
+            for (const QList<QVariant> &signal : unpublished) {
+                if (signal.first().value<TrackSource>() == source)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(reported(TrackSource::ScreenShare), 5000);
+        QCOMPARE(reported(TrackSource::ScreenShareAudio), !window);
+    }
+
+    void refusesWhatItCannotCapture()
+    {
+        MediaPeer peer;
+        RemoteAudioMixer mixer;
+        std::unique_ptr<FfiRoom> room = joinedRoom(peer, mixer);
+        QVERIFY(room);
+        ScreenShareCapture capture;
+        capture.source = ScreenSource{ScreenSource::Kind::Screen, QStringLiteral("no such screen"), {}};
+        auto result = test::awaitTask(room->setScreenShareEnabled(true, capture, {}), 5000);
+        QVERIFY(result.has_value());
+        QVERIFY(!result->isEmpty());
+        capture.source = ScreenSource{ScreenSource::Kind::Window, QStringLiteral("not a number"), {}};
+        result = test::awaitTask(room->setScreenShareEnabled(true, capture, {}), 5000);
+        QVERIFY(result.has_value() && !result->isEmpty());
+        capture.source = ScreenSource{ScreenSource::Kind::Window, QStringLiteral("4194303"), {}}; // no such window
+        result = test::awaitTask(room->setScreenShareEnabled(true, capture, {}), 5000);
+        QVERIFY(result.has_value() && !result->isEmpty());
+        QVERIFY(!room->isScreenShareEnabled());
+    }
+
+    void remoteShareReachesTheSink()
+    {
+        MediaPeer peer;
+        QVERIFY2(!peer.url().isEmpty(), "the media server did not start");
+        RemoteAudioMixer mixer;
+        std::unique_ptr<FfiRoom> room = joinedRoom(peer, mixer);
+        QVERIFY(room);
+        QSignalSpy subscribed(room.get(), &MediaRoom::trackSubscribed);
+        QSignalSpy unpublished(room.get(), &MediaRoom::trackUnpublished);
+        auto sink = std::make_shared<CollectingSink>();
+        // Attached before the track is there: frames start once it is subscribed.
+        room->attachVideo(QStringLiteral("peer"), TrackSource::ScreenShare, sink);
+
+        const QColor colour(200, 60, 40);
+        const QJsonObject shared = peer.command({{QStringLiteral("cmd"), QStringLiteral("share")},
+                                                 {QStringLiteral("width"), 640},
+                                                 {QStringLiteral("height"), 360},
+                                                 {QStringLiteral("rgb"), QJsonArray{colour.red(), colour.green(), colour.blue()}}});
+        QVERIFY2(shared.contains(QStringLiteral("shared")), QJsonDocument(shared).toJson().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(!subscribed.isEmpty(), 10000);
+        QCOMPARE(subscribed.first().at(1).value<TrackSource>(), TrackSource::ScreenShare);
+        QCOMPARE(subscribed.first().at(2).toBool(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(sink->count() >= 10, 10000);
+        const QImage frame = sink->last();
+        QCOMPARE(frame.size(), QSize(640, 360));
+        QVERIFY2(near(frame.pixelColor(320, 180), colour), qPrintable(frame.pixelColor(320, 180).name()));
+
+        // Detached: no more frames.
+        room->detachVideo(QStringLiteral("peer"), TrackSource::ScreenShare);
+        QTest::qWait(300);
+        const int settled = sink->count();
+        QTest::qWait(600);
+        QCOMPARE(sink->count(), settled);
+
+        // Attached again, then the share goes: the stream closes with the track.
+        auto again = std::make_shared<CollectingSink>();
+        room->attachVideo(QStringLiteral("peer"), TrackSource::ScreenShare, again);
+        QTRY_VERIFY_WITH_TIMEOUT(again->count() >= 3, 10000);
+        peer.command({{QStringLiteral("cmd"), QStringLiteral("unshare")}});
+        QTRY_VERIFY_WITH_TIMEOUT(!unpublished.isEmpty(), 10000);
+        QCOMPARE(unpublished.first().at(1).value<TrackSource>(), TrackSource::ScreenShare);
+    }
+};
+
+QTEST_MAIN(TestFfiScreenShare)
+#include "test_ffi_screen_share.moc"
