@@ -203,7 +203,7 @@ Item {
             Fixture.seedServerStructure(true)
             const members = findChild(page(), "leftRegion")
             members.active = false
-            verify(findChild(page(), "membersPanel") === null)
+            compare(members.item, null)
             const item = row(0)
             item.openAuthorMenu(item.mapToItem(null, 40, 20))
             const menu = findChild(panel(), "authorMenu")
@@ -218,7 +218,7 @@ Item {
             compare(dialog.member.displayName, "Deniz Aksoy")
             keyClick(Qt.Key_Escape)
             tryCompare(dialog, "opened", false)
-            compare(MembersPanel.dialogKind, "")
+            tryCompare(MembersPanel, "dialogKind", "")
             members.active = true
         }
 
