@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QtQml/qqmlextensionplugin.h>
@@ -20,6 +21,7 @@
 Q_IMPORT_QML_PLUGIN(Mirvane_ViewsPlugin)
 
 using namespace mirvane;
+using bench::cpuMs;
 using bench::median;
 using bench::untilFrame;
 
@@ -53,7 +55,10 @@ QJsonObject pageAt(const QJsonArray &all, int from)
     for (int i = from; i < std::min(from + kPage, int(all.size())); ++i)
         members.append(all[i]);
     const bool more = from + kPage < all.size();
-    return {{"members", members}, {"nextCursor", more ? QJsonValue(QString::number(from + kPage)) : QJsonValue()}};
+    const QJsonObject page{{"members", members}, {"nextCursor", more ? QJsonValue(QString::number(from + kPage)) : QJsonValue()}};
+    // Parsed afresh like a reply body, so the stored records are the process's own and not
+    // shared with the array made before the memory was first read.
+    return QJsonDocument::fromJson(QJsonDocument(page).toJson(QJsonDocument::Compact)).object();
 }
 
 double residentMb()
@@ -91,19 +96,23 @@ int main(int argc, char **argv)
     const double memoryBefore = residentMb();
     QElapsedTimer timer;
     timer.start();
+    const double firstCpuStart = cpuMs();
     fixture.workspace.setMemberDirectoryPage(server, pageAt(all, 0));
     fixture.membersPanel.rebuildNow();
     const double firstFrame = untilFrame(view, timer);
     std::printf("members_5000_first_frame: %.1f ms\n", firstFrame);
+    std::printf("members_5000_first_frame_cpu: %.1f ms\n", cpuMs() - firstCpuStart);
 
     // Scroll to the end, one step per frame; a page asked for arrives before the next step.
     auto *list = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("memberList"));
     int loaded = kPage;
     QList<double> frames;
+    QList<double> framesCpu;
     for (int step = 0; step < 4000 && fixture.membersPanel.endButton() != QString(); ++step) {
         const qsizetype asked = fixture.rest.calls.count(QStringLiteral("load members s-1"));
         QElapsedTimer frame;
         frame.start();
+        const double cpuStart = cpuMs();
         const double height = list->height();
         const double contentHeight = list->property("contentHeight").toDouble();
         const double y = std::min(list->property("contentY").toDouble() + 120, contentHeight - height);
@@ -115,6 +124,7 @@ int main(int argc, char **argv)
         }
         fixture.membersPanel.rebuildNow();
         frames << untilFrame(view, frame);
+        framesCpu << cpuMs() - cpuStart;
     }
     const double memoryAfter = residentMb();
     std::printf("members_5000_rendered: %d rows\n", fixture.membersPanel.rows()->count());
@@ -122,6 +132,10 @@ int main(int argc, char **argv)
     std::printf("members_5000_scroll_frame_median: %.2f ms\n", median(frames));
     std::sort(frames.begin(), frames.end());
     std::printf("members_5000_scroll_frame_p95: %.2f ms\n", frames.isEmpty() ? -1 : frames[int(frames.size() * 0.95)]);
+    // CPU time: on a shared machine the wall time also holds the wait for a core.
+    std::printf("members_5000_scroll_frame_cpu_median: %.2f ms\n", median(framesCpu));
+    std::sort(framesCpu.begin(), framesCpu.end());
+    std::printf("members_5000_scroll_frame_cpu_p95: %.2f ms\n", framesCpu.isEmpty() ? -1 : framesCpu[int(framesCpu.size() * 0.95)]);
     std::printf("members_5000_memory_growth: %.1f MB\n", memoryAfter - memoryBefore);
     return fixture.membersPanel.rows()->count() == kMembers ? 0 : 1;
 }

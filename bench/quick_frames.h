@@ -20,6 +20,9 @@ inline double untilFrame(QQuickWindow &view, const QElapsedTimer &since)
     while (!swapped && guard.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     QObject::disconnect(connection);
+    // No event loop runs here, and processEvents() outside one never deletes: delete what
+    // the views released (list delegates scrolled away) as the application's loop would.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return swapped ? double(since.nsecsElapsed()) / 1e6 : -1;
 }
 

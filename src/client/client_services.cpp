@@ -243,8 +243,8 @@ ClientServices::ClientServices(ClientServicesSetup setup, QObject *parent)
         ServerSettingsDependencies{rest, *m_workspace, *m_auth, *m_toasts, reloadServer, uploadImage});
     m_serverModeration =
         std::make_unique<ServerModeration>(ServerModerationDependencies{rest, *m_workspace, *m_toasts, reloadServer});
-    m_roleEditor = std::make_unique<RoleEditor>(RoleEditorDependencies{rest, *m_workspace, *m_auth, *m_toasts, reloadServer});
-    m_ruleEditor = std::make_unique<RuleEditor>(RuleEditorDependencies{rest, *m_workspace, *m_auth, *m_toasts, reloadServer});
+    m_roleEditor = std::make_unique<RoleEditor>(SettingsEditorDependencies{rest, *m_workspace, *m_auth, *m_toasts, reloadServer});
+    m_ruleEditor = std::make_unique<RuleEditor>(SettingsEditorDependencies{rest, *m_workspace, *m_auth, *m_toasts, reloadServer});
     m_serverEmojis = std::make_unique<ServerEmojis>(ServerEmojisDependencies{
         rest, *m_workspace, *m_toasts, reloadServer, uploadImage,
         [picker = QPointer<EmojiPickerModel>(m_emojiPicker.get())](QString serverId) {

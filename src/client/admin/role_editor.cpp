@@ -21,7 +21,7 @@ namespace {
 constexpr int nameLimit = 64;
 } // namespace
 
-RoleEditor::RoleEditor(RoleEditorDependencies dependencies, QObject *parent)
+RoleEditor::RoleEditor(SettingsEditorDependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies)), m_roles(nullptr)
 {
     for (auto signal : {&WorkspaceStore::rolesChanged, &WorkspaceStore::membersChanged,

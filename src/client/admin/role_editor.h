@@ -1,4 +1,5 @@
 #pragma once
+#include "client/admin/settings_editor_dependencies.h"
 #include "client/state/record_list_model.h"
 
 #include <QObject>
@@ -10,19 +11,6 @@
 #include <QCoroTask>
 
 namespace mirvane {
-
-class AuthStore;
-class RestTransport;
-class ToastStore;
-class WorkspaceStore;
-
-struct RoleEditorDependencies {
-    RestTransport &rest;
-    WorkspaceStore &workspace;
-    AuthStore &auth;
-    ToastStore &toasts;
-    std::function<QCoro::Task<void>(QString serverId)> reloadServer;
-};
 
 // The roles tab of the server settings: the open server's roles in hierarchy order (the
 // system default role last), the selected role's working copy, create, save, delete, and
@@ -50,7 +38,7 @@ class RoleEditor : public QObject {
     Q_PROPERTY(QVariantList catalogue READ catalogue CONSTANT)
     Q_PROPERTY(QStringList colorPresets READ colorPresets CONSTANT)
 public:
-    explicit RoleEditor(RoleEditorDependencies dependencies, QObject *parent = nullptr);
+    explicit RoleEditor(SettingsEditorDependencies dependencies, QObject *parent = nullptr);
 
     RecordListModel *roles() { return &m_roles; }
     int lockedCount() const { return m_locked; }
@@ -105,7 +93,7 @@ private:
     QCoro::Task<void> deleteRole(QString serverId, QString roleId);
     QCoro::Task<void> reorder(QString serverId, QStringList roleIds);
 
-    RoleEditorDependencies m_deps;
+    SettingsEditorDependencies m_deps;
     RecordListModel m_roles;
     int m_locked = 0;
     QString m_selectedId;

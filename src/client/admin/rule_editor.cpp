@@ -31,7 +31,7 @@ QVariantMap option(const QString &id, const QString &label)
 
 } // namespace
 
-RuleEditor::RuleEditor(RuleEditorDependencies dependencies, QObject *parent)
+RuleEditor::RuleEditor(SettingsEditorDependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies))
 {
     for (auto signal : {&WorkspaceStore::categoriesChanged, &WorkspaceStore::channelsChanged,

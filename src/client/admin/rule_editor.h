@@ -1,4 +1,6 @@
 #pragma once
+#include "client/admin/settings_editor_dependencies.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -8,19 +10,6 @@
 #include <QCoroTask>
 
 namespace mirvane {
-
-class AuthStore;
-class RestTransport;
-class ToastStore;
-class WorkspaceStore;
-
-struct RuleEditorDependencies {
-    RestTransport &rest;
-    WorkspaceStore &workspace;
-    AuthStore &auth;
-    ToastStore &toasts;
-    std::function<QCoro::Task<void>(QString serverId)> reloadServer;
-};
 
 // The permissions tab of the server settings: the rules of one category or channel for
 // everyone, a role or a member, edited as working rows and saved as the full list.
@@ -44,7 +33,7 @@ class RuleEditor : public QObject {
     // The five groups: {titleKey, permissions: [{name, labelKey, descriptionKey}]}.
     Q_PROPERTY(QVariantList groups READ groups CONSTANT)
 public:
-    explicit RuleEditor(RuleEditorDependencies dependencies, QObject *parent = nullptr);
+    explicit RuleEditor(SettingsEditorDependencies dependencies, QObject *parent = nullptr);
 
     bool canEdit() const;
     QString scope() const { return m_scope; }
@@ -86,7 +75,7 @@ private:
     void setRules(QList<QJsonObject> rules);
     QCoro::Task<void> store(QString serverId, QString scope, QString resourceId, QList<QJsonObject> rows);
 
-    RuleEditorDependencies m_deps;
+    SettingsEditorDependencies m_deps;
     QString m_scope = QStringLiteral("categories");
     QString m_resourceId;
     quint64 m_loadRound = 0; // answers for an earlier resource are ignored

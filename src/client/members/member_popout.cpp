@@ -65,7 +65,6 @@ MemberPopout::MemberPopout(MemberPopoutDependencies dependencies, QObject *paren
     : QObject(parent), m_deps(std::move(dependencies)),
       m_note(m_deps.rest, m_deps.toasts, QStringLiteral("members.popout.noteSaveFailed"))
 {
-    connect(&m_note, &PrivateNote::changed, this, &MemberPopout::noteChanged);
     connect(&m_deps.workspace, &WorkspaceStore::membersChanged, this, &MemberPopout::followMembers);
     connect(&m_deps.workspace, &WorkspaceStore::rolesChanged, this, &MemberPopout::memberChanged);
     connect(&m_deps.hubStatus, &HubStatusStore::statusChanged, this, &MemberPopout::memberChanged);

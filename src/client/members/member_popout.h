@@ -65,10 +65,7 @@ class MemberPopout : public QObject {
     // The role chips shown: the first 4 until expanded; moreRoles counts the hidden ones.
     Q_PROPERTY(QVariantList roles READ shownRoles NOTIFY memberChanged)
     Q_PROPERTY(int moreRoles READ moreRoles NOTIFY memberChanged)
-    Q_PROPERTY(QString noteText READ noteText WRITE setNoteText NOTIFY noteChanged)
-    Q_PROPERTY(bool noteLoading READ noteLoading NOTIFY noteChanged)
-    Q_PROPERTY(bool noteSaving READ noteSaving NOTIFY noteChanged)
-    Q_PROPERTY(int noteLimit READ noteLimit CONSTANT)
+    Q_PROPERTY(mirvane::PrivateNote *note READ note CONSTANT)
 public:
     static constexpr int chipsBeforeExpansion = 4;
 
@@ -88,11 +85,7 @@ public:
     QString bannerColor() const;
     QVariantList shownRoles() const;
     int moreRoles() const;
-    QString noteText() const { return m_note.text(); }
-    void setNoteText(const QString &text) { m_note.setText(text); }
-    bool noteLoading() const { return m_note.loading(); }
-    bool noteSaving() const { return m_note.saving(); }
-    int noteLimit() const { return PrivateNote::limit; }
+    PrivateNote *note() { return &m_note; }
 
     // source: "member-list", "message-author" or "message-mention". Nothing opens for a
     // user who is not in the server's member list.
@@ -112,7 +105,6 @@ public:
 signals:
     void openChanged();
     void memberChanged();
-    void noteChanged();
 
 private:
     struct Request {

@@ -16,6 +16,10 @@ class ToastStore;
 // second request waits for the first.
 class PrivateNote : public QObject {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    Q_PROPERTY(int limit READ noteLimit CONSTANT)
 public:
     static constexpr int limit = 512;
 
@@ -28,6 +32,7 @@ public:
     bool loading() const { return m_loading; }
     bool saving() const { return m_saving; }
     QString userId() const { return m_userId; }
+    int noteLimit() const { return limit; }
 
     // Starts a note for a user (empty: none): both texts empty and loading.
     void begin(const QString &userId);

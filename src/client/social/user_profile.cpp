@@ -41,7 +41,6 @@ UserProfile::UserProfile(UserProfileDependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies)),
       m_note(m_deps.rest, m_deps.toasts, QStringLiteral("profile.toast.noteSaveFailed"))
 {
-    connect(&m_note, &PrivateNote::changed, this, &UserProfile::noteChanged);
     connect(&m_deps.hubStatus, &HubStatusStore::statusChanged, this, &UserProfile::changed);
     connect(&m_deps.presence, &PresencePreferenceStore::preferenceChanged, this, &UserProfile::changed);
     connect(&m_deps.workspace, &WorkspaceStore::membersChanged, this, &UserProfile::changed);

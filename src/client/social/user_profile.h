@@ -67,14 +67,10 @@ class UserProfile : public QObject {
     Q_PROPERTY(QVariantList mutualFriends READ mutualFriends NOTIFY changed)
     Q_PROPERTY(bool showsMessageButton READ showsMessageButton NOTIFY changed)
     Q_PROPERTY(bool messageOpening READ messageOpening NOTIFY changed)
-    Q_PROPERTY(QString noteText READ noteText WRITE setNoteText NOTIFY noteChanged)
-    Q_PROPERTY(bool noteLoading READ noteLoading NOTIFY noteChanged)
-    Q_PROPERTY(bool noteSaving READ noteSaving NOTIFY noteChanged)
+    Q_PROPERTY(mirvane::PrivateNote *note READ note CONSTANT)
     // "info", "servers" or "friends"; "info" at every opening.
     Q_PROPERTY(QString tab READ tab WRITE setTab NOTIFY tabChanged)
 public:
-    static constexpr int noteLimit = PrivateNote::limit;
-
     explicit UserProfile(UserProfileDependencies dependencies, QObject *parent = nullptr);
 
     bool isOpen() const { return m_request.has_value(); }
@@ -94,10 +90,7 @@ public:
     QVariantList mutualFriends() const;
     bool showsMessageButton() const { return !m_loading && !m_summary.isEmpty() && !isSelf() && !isBot(); }
     bool messageOpening() const { return m_messageOpening; }
-    QString noteText() const { return m_note.text(); }
-    void setNoteText(const QString &text) { m_note.setText(text); }
-    bool noteLoading() const { return m_note.loading(); }
-    bool noteSaving() const { return m_note.saving(); }
+    PrivateNote *note() { return &m_note; }
     QString tab() const { return m_tab; }
     void setTab(const QString &tab);
 
@@ -117,7 +110,6 @@ public:
 signals:
     void openChanged();
     void changed();
-    void noteChanged();
     void tabChanged();
 
 private:

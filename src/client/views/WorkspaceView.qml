@@ -112,6 +112,10 @@ Item {
 
     MemberPopoutView {}
 
+    // Kick, timeout and ban: opened from the members panel's menu and from a message
+    // author's menu alike, so they live here once rather than in either.
+    ModerationDialog {}
+
     ProfileDialog {
         objectName: "profileDialog"
     }

@@ -63,8 +63,8 @@ struct Client {
     EmojiPickerModel picker{rest};
     ServerSettings general{ServerSettingsDependencies{rest, workspace, auth, toasts, reload, upload}};
     ServerModeration moderation{ServerModerationDependencies{rest, workspace, toasts, reload}};
-    RoleEditor roles{RoleEditorDependencies{rest, workspace, auth, toasts, reload}};
-    RuleEditor rules{RuleEditorDependencies{rest, workspace, auth, toasts, reload}};
+    RoleEditor roles{SettingsEditorDependencies{rest, workspace, auth, toasts, reload}};
+    RuleEditor rules{SettingsEditorDependencies{rest, workspace, auth, toasts, reload}};
     ServerEmojis emojis{ServerEmojisDependencies{rest, workspace, toasts, reload, upload,
                                                  [this](QString serverId) { picker.customChanged(serverId); }}};
     ServerInvites invites{ServerInvitesDependencies{rest, workspace, auth, toasts, [](QString) {},

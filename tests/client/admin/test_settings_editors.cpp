@@ -174,7 +174,7 @@ private slots:
     void rolesWithinTheHierarchy()
     {
         World world;
-        RoleEditor editor{RoleEditorDependencies{world.rest, world.workspace, world.auth, world.toasts, world.reload}};
+        RoleEditor editor{SettingsEditorDependencies{world.rest, world.workspace, world.auth, world.toasts, world.reload}};
         QCOMPARE(editor.lockedCount(), 2);
         QVERIFY(!editor.canEdit("r-top"));
         QVERIFY(!editor.canEdit("r-mod"));
@@ -208,7 +208,7 @@ private slots:
     void systemDefaultRoleKeepsItsIdentity()
     {
         World world;
-        RoleEditor editor{RoleEditorDependencies{world.rest, world.workspace, world.auth, world.toasts, world.reload}};
+        RoleEditor editor{SettingsEditorDependencies{world.rest, world.workspace, world.auth, world.toasts, world.reload}};
         editor.select("r-all");
         QVERIFY(editor.selectedIsDefault());
         QVERIFY(editor.selectedEditable());
@@ -232,7 +232,7 @@ private slots:
     void createdRoleIsSelected()
     {
         World world;
-        RoleEditor editor{RoleEditorDependencies{world.rest, world.workspace, world.auth, world.toasts,
+        RoleEditor editor{SettingsEditorDependencies{world.rest, world.workspace, world.auth, world.toasts,
                                                  [&world](QString serverId) -> QCoro::Task<void> {
                                                      auto roles = world.workspace.roles().value(serverId);
                                                      roles << role("r-new", "new role", 3);
@@ -259,7 +259,7 @@ private slots:
                                                      {"targetRoleId", QJsonValue()}, {"targetUserId", QJsonValue()},
                                                      {"allowPermissions", QJsonArray{}},
                                                      {"denyPermissions", QJsonArray{"ViewChannel"}}}}));
-        RuleEditor editor{RuleEditorDependencies{world.rest, world.workspace, world.auth, world.toasts, world.reload}};
+        RuleEditor editor{SettingsEditorDependencies{world.rest, world.workspace, world.auth, world.toasts, world.reload}};
         QCOMPARE(editor.resourceId(), QString("cat-1"));
         // Nothing loads before the tab opens.
         QTest::qWait(20);
@@ -294,7 +294,7 @@ private slots:
         World world;
         world.workspace.setChannels("s1", {QJsonObject{{"id", "ch-1"}, {"name", "general"}, {"type", "text"}},
                                            QJsonObject{{"id", "ch-2"}, {"name", "talk"}, {"type", "voice"}}});
-        RuleEditor editor{RuleEditorDependencies{world.rest, world.workspace, world.auth, world.toasts, world.reload}};
+        RuleEditor editor{SettingsEditorDependencies{world.rest, world.workspace, world.auth, world.toasts, world.reload}};
         editor.open();
         world.rest.replies.insert("/servers/s1/channels/ch-1/permissions",
                                   ApiReply::success(QJsonArray{QJsonObject{{"targetType", "Everyone"}}}));

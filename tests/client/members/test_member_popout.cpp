@@ -73,7 +73,7 @@ struct World {
     {
         rest.replies.insert("/users/" + userId + "/note", content(note));
         popout.openPopout("s1", userId, QRectF(100, 200, 240, 40), "member-list");
-        QTRY_VERIFY(!popout.noteLoading());
+        QTRY_VERIFY(!popout.note()->loading());
     }
     QStringList puts() const
     {
@@ -148,20 +148,20 @@ private slots:
     {
         World w;
         w.open("deniz", "met at the meetup");
-        QCOMPARE(w.popout.noteText(), QString("met at the meetup"));
+        QCOMPARE(w.popout.note()->text(), QString("met at the meetup"));
         QCOMPARE(w.rest.requests.first().path, QString("/users/deniz/note"));
         w.popout.saveNote();
         QVERIFY(w.puts().isEmpty());
 
-        w.popout.setNoteText(QString(600, QLatin1Char('n')));
-        QCOMPARE(w.popout.noteText().size(), 512);
+        w.popout.note()->setText(QString(600, QLatin1Char('n')));
+        QCOMPARE(w.popout.note()->text().size(), 512);
 
         w.rest.replies.insert("/users/deniz/note", content("plays bass"));
-        w.popout.setNoteText("  plays bass  ");
+        w.popout.note()->setText("  plays bass  ");
         w.rest.hold = true;
         w.popout.closePopout();
         QVERIFY(w.popout.isOpen()); // waits for the save
-        QVERIFY(w.popout.noteSaving());
+        QVERIFY(w.popout.note()->saving());
         w.rest.release();
         QTRY_VERIFY(!w.popout.isOpen());
         QCOMPARE(w.puts(), QStringList{"/users/deniz/note plays bass"});
@@ -174,10 +174,10 @@ private slots:
         w.open("deniz", "kept");
         w.rest.replies.insert("/users/deniz/note",
                               ApiReply::failure(ApiError::fromReply(500, R"({"code":"nope"})")));
-        w.popout.setNoteText("lost");
+        w.popout.note()->setText("lost");
         w.popout.saveNote();
-        QTRY_VERIFY(!w.popout.noteSaving());
-        QCOMPARE(w.popout.noteText(), QString("kept"));
+        QTRY_VERIFY(!w.popout.note()->saving());
+        QCOMPARE(w.popout.note()->text(), QString("kept"));
         QCOMPARE(w.toasts.toasts().size(), 1);
         QCOMPARE(w.toasts.toasts().first().toMap().value("message").toString(), QString("The note could not be saved."));
         QVERIFY(w.popout.isOpen());
@@ -190,15 +190,15 @@ private slots:
         w.open("deniz");
         w.rest.hold = true;
         w.rest.replies.insert("/users/deniz/note", content("first"));
-        w.popout.setNoteText("first");
+        w.popout.note()->setText("first");
         w.popout.saveNote();
-        w.popout.setNoteText("second");
+        w.popout.note()->setText("second");
         w.popout.saveNote();
         QCOMPARE(w.puts().size(), 1);
         w.rest.hold = false;
         w.rest.release();
         QTRY_COMPARE(w.puts().size(), 2);
-        QTRY_VERIFY(!w.popout.noteSaving());
+        QTRY_VERIFY(!w.popout.note()->saving());
         QCOMPARE(w.puts().last(), QString("/users/deniz/note second"));
     }
 
@@ -216,7 +216,7 @@ private slots:
     {
         World w;
         w.open("deniz");
-        w.popout.setNoteText("bass");
+        w.popout.note()->setText("bass");
         w.popout.openFullProfile();
         QTRY_VERIFY(!w.popout.isOpen());
         QCOMPARE(w.puts().size(), 1);

@@ -211,9 +211,9 @@ private slots:
         QVERIFY(!target.isEmpty());
         mira.popout.openPopout(hq, target, QRectF(10, 10, 200, 40), QStringLiteral("member-list"));
         QVERIFY(mira.popout.isOpen());
-        QTRY_VERIFY_WITH_TIMEOUT(!mira.popout.noteLoading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!mira.popout.note()->loading(), 10000);
         const QString note = QStringLiteral("Met at the launch, ") + QString::number(QDateTime::currentMSecsSinceEpoch());
-        mira.popout.setNoteText(QStringLiteral("  ") + note + QStringLiteral("  "));
+        mira.popout.note()->setText(QStringLiteral("  ") + note + QStringLiteral("  "));
         mira.popout.closePopout();
         QTRY_VERIFY_WITH_TIMEOUT(!mira.popout.isOpen(), 10000);
         QVERIFY(mira.toasts.toasts().isEmpty());
@@ -221,8 +221,8 @@ private slots:
         Client again(m_live, "mira");
         again.open(hq);
         again.popout.openPopout(hq, target, QRectF(), QStringLiteral("message-author"));
-        QTRY_VERIFY_WITH_TIMEOUT(!again.popout.noteLoading(), 10000);
-        QCOMPARE(again.popout.noteText(), note);
+        QTRY_VERIFY_WITH_TIMEOUT(!again.popout.note()->loading(), 10000);
+        QCOMPARE(again.popout.note()->text(), note);
     }
 
     void aHoistedRoleRegroupsTheList()

@@ -205,16 +205,16 @@ private slots:
         UserProfile &profile = m_mira->services().userProfile();
         const QString selinId = m_selinRest.userId();
         profile.openProfile(selinId);
-        QTRY_VERIFY_WITH_TIMEOUT(!profile.loading() && !profile.noteLoading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!profile.loading() && !profile.note()->loading(), 10000);
         QCOMPARE(profile.username(), QStringLiteral("selin"));
         QVERIFY(profile.showsMessageButton());
-        profile.setNoteText(QStringLiteral("  Met at the spring meetup  "));
+        profile.note()->setText(QStringLiteral("  Met at the spring meetup  "));
         profile.close(); // Escape
         QTRY_VERIFY_WITH_TIMEOUT(!profile.isOpen(), 10000);
 
         profile.openProfile(selinId);
-        QTRY_VERIFY_WITH_TIMEOUT(!profile.loading() && !profile.noteLoading(), 10000);
-        QCOMPARE(profile.noteText(), QStringLiteral("Met at the spring meetup"));
+        QTRY_VERIFY_WITH_TIMEOUT(!profile.loading() && !profile.note()->loading(), 10000);
+        QCOMPARE(profile.note()->text(), QStringLiteral("Met at the spring meetup"));
         QCOMPARE(m_miraRest.call("GET", "/users/" + selinId + "/note").object().value("content").toString(),
                  QStringLiteral("Met at the spring meetup"));
         // The message button opens the direct conversation the two already have.

@@ -72,10 +72,10 @@ private slots:
         QFETCH(QString, sent);
         Profile p;
         p.open(summary("deniz", true), "old note");
-        p.profile.setNoteText(typed);
+        p.profile.note()->setText(typed);
         p.profile.close();
         QVERIFY(p.profile.isOpen());
-        QVERIFY(p.profile.noteSaving());
+        QVERIFY(p.profile.note()->saving());
         QCOMPARE(p.rest.paths().last(), QStringLiteral("PUT /users/deniz/note"));
         QCOMPARE(p.rest.requests.last()->request.body->toObject().value("content").toString(), sent);
         p.rest.answerJson(p.rest.requests.size() - 1, QJsonObject{{"content", sent}});
@@ -95,10 +95,10 @@ private slots:
     {
         Profile p;
         p.open(summary("deniz", true), "kept");
-        p.profile.setNoteText("lost");
+        p.profile.note()->setText("lost");
         p.profile.saveNote();
         p.rest.fail(p.rest.requests.size() - 1, 500);
-        QCOMPARE(p.profile.noteText(), QStringLiteral("kept"));
+        QCOMPARE(p.profile.note()->text(), QStringLiteral("kept"));
         QCOMPARE(p.toasts.toasts().size(), 1);
         QVERIFY(p.profile.isOpen());
     }

@@ -169,7 +169,7 @@ private:
                                       QJsonObject{{QStringLiteral("content"), QStringLiteral("Runs the release train; ask about the changelog.")}});
         QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, centreOf(QStringLiteral("memberRow_") + deniz));
         QTRY_VERIFY(m_fixture.memberPopout.isOpen());
-        QTRY_VERIFY(!m_fixture.memberPopout.noteLoading());
+        QTRY_VERIFY(!m_fixture.memberPopout.note()->loading());
         shoot(QStringLiteral("members-popout"));
         m_fixture.memberPopout.closePopout();
         QTRY_VERIFY(!m_fixture.memberPopout.isOpen());
@@ -262,7 +262,8 @@ private:
         shoot(QStringLiteral("members-menu-roles"));
         m_fixture.membersPanel.closeMenu();
         QTRY_VERIFY(!menu->property("visible").toBool());
-        QObject *dialog = panel->findChild<QObject *>(QStringLiteral("moderationDialog"));
+        QObject *dialog = m_view->rootObject()->findChild<QObject *>(QStringLiteral("moderationDialog"));
+        QVERIFY(dialog);
         for (const QString kind : {QStringLiteral("timeout"), QStringLiteral("ban"), QStringLiteral("kick")}) {
             QVERIFY(m_fixture.membersPanel.openMenu(mirvane::test::demoIds::deniz));
             m_fixture.membersPanel.openDialog(kind);
@@ -731,7 +732,7 @@ private slots:
         shoot(QStringLiteral("social-friends-search"));
         m_fixture.friendsPanel.setQuery(QString());
         m_fixture.userProfile.openProfile(QStringLiteral("u-deniz"), QStringLiteral("s-1"));
-        QTRY_VERIFY(!m_fixture.userProfile.loading() && !m_fixture.userProfile.noteLoading());
+        QTRY_VERIFY(!m_fixture.userProfile.loading() && !m_fixture.userProfile.note()->loading());
         shoot(QStringLiteral("social-profile"));
         m_fixture.userProfile.setTab(QStringLiteral("servers"));
         shoot(QStringLiteral("social-profile-servers"));

@@ -402,8 +402,8 @@ public:
     }
     ServerSettings serverSettings{ServerSettingsDependencies{rest, workspace, auth, toasts, noReload, noUpload}};
     ServerModeration serverModeration{ServerModerationDependencies{rest, workspace, toasts, noReload}};
-    RoleEditor roleEditor{RoleEditorDependencies{rest, workspace, auth, toasts, noReload}};
-    RuleEditor ruleEditor{RuleEditorDependencies{rest, workspace, auth, toasts, noReload}};
+    RoleEditor roleEditor{SettingsEditorDependencies{rest, workspace, auth, toasts, noReload}};
+    RuleEditor ruleEditor{SettingsEditorDependencies{rest, workspace, auth, toasts, noReload}};
     ServerEmojis serverEmojis{ServerEmojisDependencies{rest, workspace, toasts, noReload, noUpload, [](QString) {}}};
     // The voice session on a scripted room: joins of c-3 answer with Ann in the room.
     testing::RecordingTransport voiceRest;

@@ -216,15 +216,15 @@ Popup {
                 Layout.fillWidth: true
                 boxHeight: 72
                 fieldName: "popoutNote"
-                text: MemberPopout.noteText
-                loading: MemberPopout.noteLoading
-                saving: MemberPopout.noteSaving
-                limit: MemberPopout.noteLimit
+                text: MemberPopout.note.text
+                loading: MemberPopout.note.loading
+                saving: MemberPopout.note.saving
+                limit: MemberPopout.note.limit
                 label: I18n.tr.t("members.popout.note")
                 loadingText: I18n.tr.t("members.popout.noteLoading")
                 placeholder: I18n.tr.t("members.popout.notePlaceholder")
                 savingText: I18n.tr.t("members.popout.noteSaving")
-                onEdited: (text) => MemberPopout.noteText = text
+                onEdited: (text) => MemberPopout.note.text = text
                 onFocusLeft: MemberPopout.saveNote()
             }
         }

@@ -5,8 +5,9 @@ import Mirvane.Views
 
 // The open server's members: rows grouped by hoisted role and presence (grouped and cut
 // to the render limit by MembersPanel), a button at the end for more, and the member
-// context menu with its moderation dialogs. The list reports its geometry so the panel
-// renders or fetches more near the bottom and fills itself when it fits.
+// context menu (its moderation dialogs live in the workspace, shared with the message
+// author menu). The list reports its geometry so the panel renders or fetches more near
+// the bottom and fills itself when it fits.
 Rectangle {
     id: panel
 
@@ -122,5 +123,4 @@ Rectangle {
         parent: T.Overlay.overlay
         windowWidth: panel.windowSize.width
     }
-    ModerationDialog {}
 }

@@ -184,14 +184,14 @@ Popup {
                 PrivateNoteField {
                     Layout.fillWidth: true
                     fieldName: "profileNote"
-                    text: UserProfile.noteText
-                    loading: UserProfile.noteLoading
-                    saving: UserProfile.noteSaving
+                    text: UserProfile.note.text
+                    loading: UserProfile.note.loading
+                    saving: UserProfile.note.saving
                     label: I18n.tr.t("profile.section.note")
                     loadingText: I18n.tr.t("profile.section.noteLoading")
                     placeholder: I18n.tr.t("profile.section.notePlaceholder")
                     savingText: I18n.tr.t("profile.section.noteSaving")
-                    onEdited: (text) => UserProfile.noteText = text
+                    onEdited: (text) => UserProfile.note.text = text
                     onFocusLeft: UserProfile.saveNote()
                 }
             }

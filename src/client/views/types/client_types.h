@@ -747,6 +747,12 @@ struct DraftLinkPreviewType {
     QML_ANONYMOUS
 };
 
+struct PrivateNoteType {
+    Q_GADGET
+    QML_FOREIGN(mirvane::PrivateNote)
+    QML_ANONYMOUS
+};
+
 struct PushToTalkSingleton {
     Q_GADGET
     QML_FOREIGN(mirvane::PushToTalkCapture)

@@ -190,6 +190,38 @@ Item {
         }
 
 
+        // Kick, ban and timeout open from a message author's menu with no members panel on
+        // screen: the dialogs are the workspace's, not the panel's.
+        function test_author_menu_opens_moderation_dialogs_without_the_members_panel_data() {
+            return [
+                { tag: "kick", item: "memberMenuKick" },
+                { tag: "ban", item: "memberMenuBan" },
+                { tag: "timeout", item: "memberMenuTimeout" },
+            ]
+        }
+        function test_author_menu_opens_moderation_dialogs_without_the_members_panel(data) {
+            Fixture.seedServerStructure(true)
+            const members = findChild(page(), "leftRegion")
+            members.active = false
+            compare(members.item, null)
+            const item = row(0)
+            item.openAuthorMenu(item.mapToItem(null, 40, 20))
+            const menu = findChild(panel(), "authorMenu")
+            tryCompare(menu, "opened", true)
+            const entry = findChild(menu, data.item)
+            verify(entry.visible, data.item)
+            mouseClick(entry)
+            compare(MembersPanel.dialogKind, data.tag)
+            const dialog = findChild(page(), "moderationDialog")
+            verify(dialog)
+            tryCompare(dialog, "opened", true)
+            compare(dialog.member.displayName, "Deniz Aksoy")
+            keyClick(Qt.Key_Escape)
+            tryCompare(dialog, "opened", false)
+            tryCompare(MembersPanel, "dialogKind", "")
+            members.active = true
+        }
+
         function test_keyboard_moves_between_messages() {
             view().forceActiveFocus()
             compare(view().currentIndex, 6)
