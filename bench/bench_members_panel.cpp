@@ -118,11 +118,12 @@ int main(int argc, char **argv)
         const double y = std::min(list->property("contentY").toDouble() + 120, contentHeight - height);
         list->setProperty("contentY", y);
         fixture.membersPanel.scrolled(y, height, contentHeight);
+        // The panel rebuilds when the store changes (a page arrived), as in the program.
         if (fixture.rest.calls.count(QStringLiteral("load members s-1")) > asked && loaded < kMembers) {
             fixture.workspace.appendMemberDirectoryPage(server, pageAt(all, loaded));
             loaded += kPage;
+            fixture.membersPanel.rebuildNow();
         }
-        fixture.membersPanel.rebuildNow();
         frames << untilFrame(view, frame);
         framesCpu << cpuMs() - cpuStart;
     }

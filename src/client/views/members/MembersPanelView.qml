@@ -52,6 +52,8 @@ Rectangle {
         visible: count > 0
         clip: true
         model: MembersPanel.rows
+        // Rows scrolled out are kept for the rows scrolled in: no delegate churn while scrolling.
+        reuseItems: true
         spacing: Theme.spacing.xxs
         boundsBehavior: Flickable.StopAtBounds
         keyNavigationEnabled: true
