@@ -35,9 +35,11 @@ GlobalShortcutService::Options GlobalShortcutService::sessionOptions()
 {
     Options options;
     const QString platform = QGuiApplication::platformName();
-    // Under Wayland an X grab only sees keys typed into X programs.
+    // Under Wayland (a compositor named, or the session says so) an X grab only sees keys
+    // typed into X programs.
     options.useX11 = !platform.startsWith(QLatin1String("wayland")) &&
-                     qEnvironmentVariable("XDG_SESSION_TYPE") != QLatin1String("wayland");
+                     qEnvironmentVariable("XDG_SESSION_TYPE") != QLatin1String("wayland") &&
+                     qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     options.usePortal = !options.useX11;
     return options;
 }

@@ -43,8 +43,9 @@ public:
     QList<Binding> bindings;
     int sessionsCreated = 0;
 
-    void activate(const QString &id) { emitKey(QStringLiteral("Activated"), id); }
-    void deactivate(const QString &id) { emitKey(QStringLiteral("Deactivated"), id); }
+    // On the last bound session unless another is named.
+    void activate(const QString &id, const QString &session = {}) { emitKey(QStringLiteral("Activated"), id, session); }
+    void deactivate(const QString &id) { emitKey(QStringLiteral("Deactivated"), id, {}); }
 
 public slots:
     QDBusObjectPath CreateSession(const QVariantMap &options)
@@ -93,11 +94,11 @@ private:
         return QDBusObjectPath(handle);
     }
 
-    void emitKey(const QString &name, const QString &id)
+    void emitKey(const QString &name, const QString &id, const QString &session)
     {
         QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
                                                          QStringLiteral("org.freedesktop.portal.GlobalShortcuts"), name);
-        signal << QVariant::fromValue(QDBusObjectPath(bindings.last().session)) << id << qulonglong(0) << QVariantMap();
+        signal << QVariant::fromValue(QDBusObjectPath(session.isEmpty() ? bindings.last().session : session)) << id << qulonglong(0) << QVariantMap();
         m_bus.send(signal);
     }
 

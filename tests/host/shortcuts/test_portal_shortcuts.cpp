@@ -19,8 +19,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"), "needs a private session bus (with-dbus.sh)");
+        // A compositor named is enough to count as Wayland.
         qputenv("WAYLAND_DISPLAY", "wayland-mirvane-test");
-        qputenv("XDG_SESSION_TYPE", "wayland");
+        qunsetenv("XDG_SESSION_TYPE");
     }
 
     void waylandSessionsUseThePortal()
@@ -68,6 +69,9 @@ private slots:
         QVERIFY(portal.bindings.constLast().session != oldSession);
         QCOMPARE(portal.bindings.constLast().shortcuts.constFirst().properties.value(QStringLiteral("preferred_trigger")),
                  QVariant(QStringLiteral("ALT+space")));
+        portal.activate(QStringLiteral("Alt+Space"), oldSession);
+        QTest::qWait(200);
+        QVERIFY(!rig.microphoneOn());
         portal.activate(QStringLiteral("Alt+Space"));
         QTRY_VERIFY(rig.microphoneOn());
         portal.deactivate(QStringLiteral("Alt+Space"));
