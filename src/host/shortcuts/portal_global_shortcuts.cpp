@@ -56,10 +56,13 @@ PortalGlobalShortcuts::PortalGlobalShortcuts(QDBusConnection bus, QObject *paren
     const QString service = QLatin1String(serviceName);
     const QString path = QLatin1String(objectPath);
     const QString interface = QLatin1String(interfaceName);
-    m_bus.connect(service, path, interface, activatedSignal, this,
-                  SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-    m_bus.connect(service, path, interface, deactivatedSignal, this,
-                  SLOT(onDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    const bool listening =
+        m_bus.connect(service, path, interface, activatedSignal, this,
+                      SLOT(onActivated(QDBusMessage))) &&
+        m_bus.connect(service, path, interface, deactivatedSignal, this,
+                      SLOT(onDeactivated(QDBusMessage)));
+    if (!listening)
+        qWarning("global shortcuts: cannot listen to the desktop portal's key signals");
 }
 
 PortalGlobalShortcuts::~PortalGlobalShortcuts() { close(); }
@@ -194,17 +197,29 @@ void PortalGlobalShortcuts::closeSession(const QString &session)
     m_bus.send(call);
 }
 
-void PortalGlobalShortcuts::onActivated(const QDBusObjectPath &session, const QString &id, qulonglong, const QVariantMap &)
+void PortalGlobalShortcuts::onActivated(const QDBusMessage &signal)
 {
-    if (!m_session.isEmpty() && session.path() == m_session)
-        emit activated(id);
+    if (const std::optional<QString> id = keyOfCurrentSession(signal))
+        emit activated(*id);
 }
 
-void PortalGlobalShortcuts::onDeactivated(const QDBusObjectPath &session, const QString &id, qulonglong,
-                                          const QVariantMap &)
+void PortalGlobalShortcuts::onDeactivated(const QDBusMessage &signal)
 {
-    if (!m_session.isEmpty() && session.path() == m_session)
-        emit deactivated(id);
+    if (const std::optional<QString> id = keyOfCurrentSession(signal))
+        emit deactivated(*id);
+}
+
+// The shortcut id of an Activated/Deactivated signal (session, id, timestamp, options) for
+// the bound session; nullopt for any other session or a malformed signal.
+std::optional<QString> PortalGlobalShortcuts::keyOfCurrentSession(const QDBusMessage &signal) const
+{
+    const QList<QVariant> arguments = signal.arguments();
+    if (m_session.isEmpty() || arguments.size() < 2 || arguments.at(0).userType() != qMetaTypeId<QDBusObjectPath>() ||
+        arguments.at(1).userType() != QMetaType::QString)
+        return std::nullopt;
+    if (arguments.at(0).value<QDBusObjectPath>().path() != m_session)
+        return std::nullopt;
+    return arguments.at(1).toString();
 }
 
 } // namespace mirvane::host

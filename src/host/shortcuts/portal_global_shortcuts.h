@@ -1,6 +1,7 @@
 #pragma once
 #include <QCoroTask>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QStringList>
@@ -36,10 +37,11 @@ signals:
     void deactivated(const QString &shortcut);
 
 private slots:
-    void onActivated(const QDBusObjectPath &session, const QString &id, qulonglong timestamp, const QVariantMap &options);
-    void onDeactivated(const QDBusObjectPath &session, const QString &id, qulonglong timestamp, const QVariantMap &options);
+    void onActivated(const QDBusMessage &signal);
+    void onDeactivated(const QDBusMessage &signal);
 
 private:
+    std::optional<QString> keyOfCurrentSession(const QDBusMessage &signal) const;
     QString nextToken();
     QCoro::Task<std::optional<QString>> createSession();
     QCoro::Task<bool> bindInSession(QString session, QStringList shortcuts);

@@ -58,7 +58,7 @@ public slots:
         return answerLater(options, results);
     }
 
-    QDBusObjectPath BindShortcuts(const QDBusObjectPath &session, const host::PortalShortcutList &shortcuts,
+    QDBusObjectPath BindShortcuts(const QDBusObjectPath &session, const mirvane::host::PortalShortcutList &shortcuts,
                                   const QString &, const QVariantMap &options)
     {
         bindings.append(Binding{session.path(), shortcuts});
