@@ -61,7 +61,10 @@ mkdir -p "$stage"/{bin,lib,plugins,qml,share/applications}
 log "staging version $version"
 install -m 755 "$build/mirvane" "$stage/bin/mirvane"
 strip --strip-unneeded "$stage/bin/mirvane"
-# The voice media library and its napi stub (looked up in ../lib beside the program).
+# The voice media module, loaded from the program's folder on first voice use (it carries
+# Qt Multimedia and the media library binding), the media library and its napi stub (looked
+# up in ../lib beside the program).
+install -m 644 "$build/libmirvane-voice-media.so" "$stage/bin/"
 install -m 644 "$build/lib/livekit_ffi.so" "$build/lib/libnapi_stub.so" "$stage/lib/"
 
 # Plugins the program loads: windowing (X11, offscreen), images and icons, TLS, network
@@ -88,7 +91,7 @@ EOF
 # libraries, which must come from the system they run on.
 system_libs='^(ld-linux|libc|libm|libdl|libpthread|librt|libresolv|libutil|libgcc_s|libstdc\+\+|libGL|libEGL|libGLX|libOpenGL|libGLdispatch|libgbm|libdrm)\.so'
 # ldd lists each object's whole closure, so one pass over the staged objects is enough.
-mapfile -t objects < <(find "$stage/bin/mirvane" "$stage/plugins" "$stage/qml" "$stage/lib" -type f \( -name '*.so*' -o -name mirvane \))
+mapfile -t objects < <(find "$stage/bin" "$stage/plugins" "$stage/qml" "$stage/lib" -type f \( -name '*.so*' -o -name mirvane \))
 # The TLS backend opens OpenSSL at run time (no link-time dependency).
 for extra in libssl.so.3 libcrypto.so.3; do
   path="$(ldconfig -p | awk -v n="$extra" '$1 == n && /x86-64/ && !found++ { print $NF }')"
@@ -113,8 +116,8 @@ relative_lib() { realpath --relative-to="$(dirname "$1")" "$stage/lib"; }
 patchelf --force-rpath --set-rpath '$ORIGIN/../lib' "$stage/bin/mirvane"
 while read -r object; do
   patchelf --force-rpath --set-rpath "\$ORIGIN/$(relative_lib "$object")" "$object" 2>/dev/null || true
-done < <(find "$stage/lib" "$stage/plugins" "$stage/qml" -type f -name '*.so*')
-find "$stage/lib" "$stage/plugins" "$stage/qml" -type f -name '*.so*' -exec chmod 644 {} +
+done < <(find "$stage/bin" "$stage/lib" "$stage/plugins" "$stage/qml" -type f -name '*.so*')
+find "$stage/bin" "$stage/lib" "$stage/plugins" "$stage/qml" -type f -name '*.so*' -exec chmod 644 {} +
 
 # Desktop entry (the link scheme handler) and icons in the hicolor sizes.
 cat > "$stage/share/applications/$identifier.desktop" <<EOF

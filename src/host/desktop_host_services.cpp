@@ -82,13 +82,17 @@ Unsubscribe DesktopHostServices::onNotificationAction(std::function<void(const Q
 QCoro::Task<bool> DesktopHostServices::registerGlobalShortcuts(QStringList shortcuts,
                                                                std::function<void(const ShortcutEvent &)> handler)
 {
-    const bool registered = m_shortcuts && m_shortcuts->registerShortcuts(shortcuts, std::move(handler));
+    if (!m_shortcuts)
+        co_return false;
+    const bool registered = co_await m_shortcuts->registerShortcuts(std::move(shortcuts), std::move(handler));
     co_return registered;
 }
 
 QCoro::Task<bool> DesktopHostServices::unregisterGlobalShortcuts(QStringList shortcuts)
 {
-    const bool unregistered = m_shortcuts && m_shortcuts->unregisterShortcuts(shortcuts);
+    if (!m_shortcuts)
+        co_return false;
+    const bool unregistered = co_await m_shortcuts->unregisterShortcuts(std::move(shortcuts));
     co_return unregistered;
 }
 

@@ -1,9 +1,11 @@
 #include "host/shortcuts/global_shortcut_service.h"
 
+#include "host/shortcuts/portal_global_shortcuts.h"
 #include "host/shortcuts/talk_control_object.h"
 #include "host/shortcuts/x11_key_grabber.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace mirvane::host {
 
@@ -17,6 +19,12 @@ GlobalShortcutService::GlobalShortcutService(Options options, QObject *parent) :
             connect(m_grabber.get(), &X11KeyGrabber::released, this,
                     [this](const QString &id) { deliver(id, ShortcutState::Released); });
         }
+    } else if (options.usePortal) {
+        m_portal = new PortalGlobalShortcuts(options.bus, this);
+        connect(m_portal, &PortalGlobalShortcuts::activated, this,
+                [this](const QString &id) { deliver(id, ShortcutState::Pressed); });
+        connect(m_portal, &PortalGlobalShortcuts::deactivated, this,
+                [this](const QString &id) { deliver(id, ShortcutState::Released); });
     }
     m_talkControl = new TalkControlObject(this);
     m_talkControlPublished = m_talkControl->publish(options.bus);
@@ -27,35 +35,73 @@ GlobalShortcutService::Options GlobalShortcutService::sessionOptions()
 {
     Options options;
     const QString platform = QGuiApplication::platformName();
-    // Under Wayland an X grab only sees keys typed into X programs.
+    // Under Wayland (a compositor named, or the session says so) an X grab only sees keys
+    // typed into X programs.
     options.useX11 = !platform.startsWith(QLatin1String("wayland")) &&
-                     qEnvironmentVariable("XDG_SESSION_TYPE") != QLatin1String("wayland");
+                     qEnvironmentVariable("XDG_SESSION_TYPE") != QLatin1String("wayland") &&
+                     qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    options.usePortal = !options.useX11;
     return options;
 }
 
 GlobalShortcutService::~GlobalShortcutService() = default;
 
-bool GlobalShortcutService::registerShortcuts(const QStringList &shortcuts,
-                                              std::function<void(const ShortcutEvent &)> handler)
+QCoro::Task<bool> GlobalShortcutService::registerShortcuts(QStringList shortcuts,
+                                                           std::function<void(const ShortcutEvent &)> handler)
 {
-    if (!m_grabber || shortcuts.isEmpty() || !handler)
-        return false;
+    if (shortcuts.isEmpty() || !handler)
+        co_return false;
+    for (const QString &shortcut : shortcuts) {
+        if (m_handlers.contains(shortcut) || !Accelerator::parse(shortcut))
+            co_return false;
+    }
+    bool taken = false;
+    if (m_grabber) {
+        taken = grab(shortcuts);
+    } else if (m_portal) {
+        QPointer<GlobalShortcutService> self(this);
+        // The portal binds the whole set at once: the ones held already and the new ones.
+        QStringList wanted = m_handlers.keys();
+        wanted += shortcuts;
+        taken = co_await bindInPortal(wanted);
+        if (!self)
+            co_return false;
+        // Another registration came in meanwhile with one of these.
+        for (const QString &shortcut : shortcuts)
+            taken = taken && !m_handlers.contains(shortcut);
+    }
+    if (!taken)
+        co_return false;
+    for (const QString &shortcut : shortcuts)
+        m_handlers.insert(shortcut, handler);
+    co_return true;
+}
+
+bool GlobalShortcutService::grab(const QStringList &shortcuts)
+{
     QStringList taken;
     for (const QString &shortcut : shortcuts) {
-        const std::optional<Accelerator> accelerator = Accelerator::parse(shortcut);
-        if (m_handlers.contains(shortcut) || !accelerator || !m_grabber->grab(shortcut, *accelerator)) {
+        if (!m_grabber->grab(shortcut, *Accelerator::parse(shortcut))) {
             for (const QString &done : taken)
                 m_grabber->ungrab(done);
             return false;
         }
         taken << shortcut;
     }
-    for (const QString &shortcut : shortcuts)
-        m_handlers.insert(shortcut, handler);
     return true;
 }
 
-bool GlobalShortcutService::unregisterShortcuts(const QStringList &shortcuts)
+QCoro::Task<bool> GlobalShortcutService::bindInPortal(QStringList shortcuts)
+{
+    QPointer<GlobalShortcutService> self(this);
+    const uint version = co_await m_portal->version();
+    if (!self || version == 0)
+        co_return false;
+    const bool bound = co_await m_portal->bind(shortcuts);
+    co_return bound;
+}
+
+QCoro::Task<bool> GlobalShortcutService::unregisterShortcuts(QStringList shortcuts)
 {
     bool all = true;
     for (const QString &shortcut : shortcuts) {
@@ -63,7 +109,19 @@ bool GlobalShortcutService::unregisterShortcuts(const QStringList &shortcuts)
         if (m_grabber)
             m_grabber->ungrab(shortcut);
     }
-    return all;
+    if (m_portal) {
+        if (m_handlers.isEmpty()) {
+            m_portal->close();
+        } else {
+            // What stays registered is bound again on its own.
+            QPointer<GlobalShortcutService> self(this);
+            const bool rebound = co_await bindInPortal(m_handlers.keys());
+            if (!self)
+                co_return false;
+            all = rebound && all;
+        }
+    }
+    co_return all;
 }
 
 Unsubscribe GlobalShortcutService::onTalkControl(std::function<void(bool pressed)> callback)

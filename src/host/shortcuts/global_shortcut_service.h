@@ -1,6 +1,7 @@
 #pragma once
 #include "client/host/host_services.h"
 
+#include <QCoroTask>
 #include <QDBusConnection>
 #include <QHash>
 #include <QObject>
@@ -8,35 +9,40 @@
 
 namespace mirvane::host {
 
+class PortalGlobalShortcuts;
 class TalkControlObject;
 class X11KeyGrabber;
 
 // The host's global shortcuts: combinations taken system-wide through an X11 key grab
-// (when there is an X display and the session is not Wayland), each press and release
-// reported to the handler registered with it; and, in every session, the push-to-talk
-// control on the session bus. Without a way to take keys, registering fails and the bus
+// (when there is an X display and the session is not Wayland) or, on Wayland, through the
+// desktop portal's GlobalShortcuts interface when the portal offers it; each press and
+// release is reported to the handler registered with it. In every session the push-to-talk
+// control is on the session bus. Without a way to take keys, registering fails and the bus
 // control still works.
 class GlobalShortcutService final : public QObject {
     Q_OBJECT
 public:
     struct Options {
         bool useX11 = true;       // false: no key grabs (a Wayland session)
+        bool usePortal = false;   // without key grabs, the desktop portal's shortcuts
         QByteArray display;       // the X display; $DISPLAY when empty
         QDBusConnection bus = QDBusConnection::sessionBus();
     };
 
     explicit GlobalShortcutService(Options options, QObject *parent = nullptr);
-    // The options for this session: no key grabs on Wayland.
+    // The options for this session: on Wayland the portal instead of key grabs.
     static Options sessionOptions();
     ~GlobalShortcutService() override;
 
     // All or nothing: false (and none taken) when any combination cannot be taken.
-    bool registerShortcuts(const QStringList &shortcuts, std::function<void(const ShortcutEvent &)> handler);
+    QCoro::Task<bool> registerShortcuts(QStringList shortcuts, std::function<void(const ShortcutEvent &)> handler);
     // Releases the combinations; false when one of them was not registered.
-    bool unregisterShortcuts(const QStringList &shortcuts);
+    QCoro::Task<bool> unregisterShortcuts(QStringList shortcuts);
     Unsubscribe onTalkControl(std::function<void(bool pressed)> callback);
 
     bool canGrabKeys() const { return bool(m_grabber); }
+    // True when shortcuts go through the desktop portal (whether it offers them or not).
+    bool usesPortal() const { return m_portal != nullptr; }
     bool talkControlPublished() const { return m_talkControlPublished; }
 
 signals:
@@ -44,8 +50,11 @@ signals:
 
 private:
     void deliver(const QString &shortcut, ShortcutState state);
+    bool grab(const QStringList &shortcuts);
+    QCoro::Task<bool> bindInPortal(QStringList shortcuts);
 
     std::unique_ptr<X11KeyGrabber> m_grabber;
+    PortalGlobalShortcuts *m_portal = nullptr;
     TalkControlObject *m_talkControl = nullptr;
     bool m_talkControlPublished = false;
     QHash<QString, std::function<void(const ShortcutEvent &)>> m_handlers;

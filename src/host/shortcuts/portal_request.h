@@ -1,0 +1,49 @@
+#pragma once
+#include <QCoroTask>
+#include <QDBusConnection>
+#include <QObject>
+#include <QVariantMap>
+#include <chrono>
+#include <optional>
+
+namespace mirvane::host {
+
+// One call of the desktop portal that answers later through a Request object: the
+// org.freedesktop.portal.Request Response signal on the handle path. The handle is known
+// before the call (it is built from our bus name and a token of ours), so the answer is
+// listened for before it can be sent.
+class PortalRequest final : public QObject {
+    Q_OBJECT
+public:
+    // Listens on the handle for `token`.
+    PortalRequest(QDBusConnection bus, const QString &portalService, const QString &token);
+    ~PortalRequest() override;
+
+    // The handle the portal will use for `token` on `bus`.
+    static QString handlePath(const QDBusConnection &bus, const QString &token);
+    // The portal named another handle in its reply (older portals do): listen there instead.
+    void follow(const QString &handle);
+
+    // The results when the portal answered with success (0) within `timeout`; nullopt when
+    // the user cancelled, the portal failed or did not answer.
+    QCoro::Task<std::optional<QVariantMap>> results(std::chrono::milliseconds timeout);
+
+signals:
+    void answered();
+
+private slots:
+    void onResponse(uint code, const QVariantMap &results);
+
+private:
+    bool listen(const QString &path);
+    void stopListening();
+
+    QDBusConnection m_bus;
+    QString m_service;
+    QString m_path;
+    bool m_answered = false;
+    uint m_code = 2;
+    QVariantMap m_results;
+};
+
+} // namespace mirvane::host
