@@ -12,13 +12,8 @@ namespace mirvane::host {
 GlobalShortcutService::GlobalShortcutService(Options options, QObject *parent) : QObject(parent)
 {
     if (options.useX11) {
-        m_grabber = X11KeyGrabber::connect(options.display);
-        if (m_grabber) {
-            connect(m_grabber.get(), &X11KeyGrabber::pressed, this,
-                    [this](const QString &id) { deliver(id, ShortcutState::Pressed); });
-            connect(m_grabber.get(), &X11KeyGrabber::released, this,
-                    [this](const QString &id) { deliver(id, ShortcutState::Released); });
-        }
+        m_useX11 = true;
+        m_display = options.display;
     } else if (options.usePortal) {
         m_portal = new PortalGlobalShortcuts(options.bus, this);
         connect(m_portal, &PortalGlobalShortcuts::activated, this,
@@ -46,6 +41,21 @@ GlobalShortcutService::Options GlobalShortcutService::sessionOptions()
 
 GlobalShortcutService::~GlobalShortcutService() = default;
 
+X11KeyGrabber *GlobalShortcutService::keyGrabber()
+{
+    if (m_useX11 && !m_x11Tried) {
+        m_x11Tried = true;
+        m_grabber = X11KeyGrabber::connect(m_display);
+        if (m_grabber) {
+            connect(m_grabber.get(), &X11KeyGrabber::pressed, this,
+                    [this](const QString &id) { deliver(id, ShortcutState::Pressed); });
+            connect(m_grabber.get(), &X11KeyGrabber::released, this,
+                    [this](const QString &id) { deliver(id, ShortcutState::Released); });
+        }
+    }
+    return m_grabber.get();
+}
+
 QCoro::Task<bool> GlobalShortcutService::registerShortcuts(QStringList shortcuts,
                                                            std::function<void(const ShortcutEvent &)> handler)
 {
@@ -56,7 +66,7 @@ QCoro::Task<bool> GlobalShortcutService::registerShortcuts(QStringList shortcuts
             co_return false;
     }
     bool taken = false;
-    if (m_grabber) {
+    if (keyGrabber()) {
         taken = grab(shortcuts);
     } else if (m_portal) {
         QPointer<GlobalShortcutService> self(this);

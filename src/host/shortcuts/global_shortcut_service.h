@@ -40,7 +40,8 @@ public:
     QCoro::Task<bool> unregisterShortcuts(QStringList shortcuts);
     Unsubscribe onTalkControl(std::function<void(bool pressed)> callback);
 
-    bool canGrabKeys() const { return bool(m_grabber); }
+    // Connects to the X server on first use (start-up does not pay for the keymap).
+    bool canGrabKeys() { return keyGrabber() != nullptr; }
     // True when shortcuts go through the desktop portal (whether it offers them or not).
     bool usesPortal() const { return m_portal != nullptr; }
     bool talkControlPublished() const { return m_talkControlPublished; }
@@ -51,9 +52,13 @@ signals:
 private:
     void deliver(const QString &shortcut, ShortcutState state);
     bool grab(const QStringList &shortcuts);
+    X11KeyGrabber *keyGrabber();
     QCoro::Task<bool> bindInPortal(QStringList shortcuts);
 
     std::unique_ptr<X11KeyGrabber> m_grabber;
+    bool m_useX11 = false;
+    bool m_x11Tried = false;
+    QByteArray m_display;
     PortalGlobalShortcuts *m_portal = nullptr;
     TalkControlObject *m_talkControl = nullptr;
     bool m_talkControlPublished = false;
