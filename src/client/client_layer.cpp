@@ -228,6 +228,13 @@ VoiceSessionView *ClientLayer::voiceSessionView()
         if (services)
             services->workspacePage().selectChannel(channelId);
     };
+    actions.startScreenShare = onService(&VoiceService::shareScreen);
+    actions.stopScreenShare = onService(&VoiceService::endScreenShare);
+    actions.restartScreenShare = onService(&VoiceService::switchScreenShare);
+    actions.setScreenSharePreferences = [services](const QString &resolution, int frameRate, bool includeAudio) {
+        if (services)
+            services->voiceService().setScreenSharePreferences(resolution, frameRate, includeAudio);
+    };
     return new VoiceSessionView({s.voice(), s.workspace(), *m_settings, s.conversations(), s.auth()},
                                 std::move(actions), this);
 }
