@@ -77,6 +77,8 @@ public:
     Q_INVOKABLE void setScreenSharePreferences(const QString &resolution, int frameRate, bool includeAudio);
     // Shows a participant's share in the centre (empty: back to the channel).
     Q_INVOKABLE void watchScreenShare(const QString &userId);
+    // Asks the workspace to open the stream settings dialog.
+    Q_INVOKABLE void openScreenShareSettings() { emit screenShareSettingsRequested(); }
 
 signals:
     void sessionChanged();
@@ -84,6 +86,7 @@ signals:
     void voiceBadgeChanged();
     void serverMutedChanged();
     void screenShareChanged();
+    void screenShareSettingsRequested();
 
 private:
     QString sessionServerId() const;

@@ -614,6 +614,12 @@ public:
             page.selectChannel(channelId);
             voiceService.joinVoiceChannel(channelId);
         };
+        actions.startScreenShare = [this] { voiceService.shareScreen(); };
+        actions.stopScreenShare = [this] { voiceService.endScreenShare(); };
+        actions.restartScreenShare = [this] { voiceService.switchScreenShare(); };
+        actions.setScreenSharePreferences = [this](const QString &resolution, int frameRate, bool includeAudio) {
+            voiceService.setScreenSharePreferences(resolution, frameRate, includeAudio);
+        };
         return actions;
     }
 
@@ -681,6 +687,23 @@ public:
         voice.setDeafened(true);
         voice.setConnecting(false);
         voice.setConnectionQuality(quality);
+    }
+
+    // A stream on the seeded stage, set straight in the voice store: Mira's own (its
+    // picture not here yet when `withVideo` is false) or Ann's, shown in the centre.
+    Q_INVOKABLE void seedScreenShare(bool own, bool withVideo, bool withAudio)
+    {
+        ScreenShareEntry share;
+        share.userId = own ? QStringLiteral("u-mira") : QStringLiteral("u-ann");
+        share.displayName = own ? QStringLiteral("Mira Kaya") : QStringLiteral("Ann Ersoy");
+        share.surfaceLabel = i18n::translate(own ? QStringLiteral("voice.screenShare.surface.monitor")
+                                                 : QStringLiteral("voice.screenShare.surface.default"));
+        share.label = i18n::translate(QStringLiteral("voice.screenShare.label"), {{QStringLiteral("value"), share.surfaceLabel}});
+        share.isLocal = own;
+        share.hasVideoTrack = withVideo;
+        share.hasAudioTrack = withAudio;
+        voice.setScreenShares({share});
+        voice.setActiveScreenShareUserId(share.userId);
     }
 
     Q_INVOKABLE QStringList calls() const { return rest.calls; }
