@@ -130,6 +130,9 @@ Item {
         id: screenShareDialog
         objectName: "screenShareDialog"
     }
+    ScreenSourcePickerDialog {
+        objectName: "sourcePicker"
+    }
     Connections {
         target: VoiceSession
         function onScreenShareSettingsRequested() { screenShareDialog.open() }

@@ -451,6 +451,13 @@ private slots:
         shoot(QStringLiteral("screen-share-settings"));
         QMetaObject::invokeMethod(find(QStringLiteral("screenShareDialog")), "close");
         QTRY_VERIFY(!find(QStringLiteral("screenShareDialog"))->property("visible").toBool());
+        {
+            auto picking = m_fixture.sourcePicker.pick();
+            QTRY_VERIFY(find(QStringLiteral("sourcePicker"))->property("opened").toBool());
+            shoot(QStringLiteral("screen-share-picker"));
+            m_fixture.sourcePicker.cancel();
+            QTRY_VERIFY(!find(QStringLiteral("sourcePicker"))->property("visible").toBool());
+        }
         m_fixture.voice.setScreenShares({});
         m_fixture.voice.setConnectionQuality(QStringLiteral("lost"));
         m_fixture.voice.setConnecting(true);

@@ -74,6 +74,7 @@
 #include "client/sidebar/channel_sidebar.h"
 
 #include <QCoroTimer>
+#include "client/views/screen_source_picker.h"
 #include "client/views/voice_session_view.h"
 #include "client/voice/voice_service.h"
 #include "client/api/recording_transport.h"
@@ -411,6 +412,8 @@ public:
     VoiceService voiceService{VoiceServiceDependencies{
         voiceRest, voice, workspace, settings, toasts, perRun, voiceMedia, [this] { return auth.user(); }}};
     VoiceSessionView voiceSession{{voice, workspace, settings, conversations, auth}, voiceSessionActions()};
+    // The stream source picker with two screens and two windows drawn here.
+    ScreenSourcePicker sourcePicker;
     bool holdPresence = false;
     QStringList presenceChoices;
     UserPanelState userPanel{hubStatus, presence, [this](QString value) -> QCoro::Task<void> {
@@ -524,6 +527,21 @@ public:
                 {QStringLiteral("participants"),
                  QJsonArray{QJsonObject{{QStringLiteral("userId"), QStringLiteral("u-ann")},
                                         {QStringLiteral("displayName"), QStringLiteral("Ann")}}}}}));
+        sourcePicker.setLister(&pickerSources);
+    }
+    static QList<ScreenSourcePicker::Source> pickerSources()
+    {
+        const auto drawn = [](QColor fill, QColor window) {
+            QImage image(320, 180, QImage::Format_RGB32);
+            image.fill(fill);
+            QPainter(&image).fillRect(QRect(40, 30, 200, 110), window);
+            return image;
+        };
+        using Kind = ScreenSource::Kind;
+        return {{{Kind::Screen, QStringLiteral("DP-1"), QStringLiteral("DP-1")}, drawn(QColor(0x2d, 0x6c, 0xdf), Qt::white)},
+                {{Kind::Screen, QStringLiteral("HDMI-1"), QStringLiteral("HDMI-1")}, drawn(QColor(0x1f, 0x8a, 0x5b), Qt::white)},
+                {{Kind::Window, QStringLiteral("4194311"), QStringLiteral("Editor — notes.txt")}, drawn(Qt::white, QColor(0x33, 0x33, 0x33))},
+                {{Kind::Window, QStringLiteral("4194400"), QStringLiteral("Terminal")}, drawn(Qt::black, QColor(0x3a, 0xd0, 0x6a))}};
     }
     ~ViewFixture() override { i18n::useSettingsStore(nullptr); }
 
@@ -566,6 +584,7 @@ public:
             {"RuleEditor", &ruleEditor},
             {"ServerEmojis", &serverEmojis},
             {"VoiceSession", &voiceSession},
+            {"SourcePicker", &sourcePicker},
             {"UserPanelState", &userPanel},
             {"ChatList", &chatList},
             {"MessageActions", &messageActions},

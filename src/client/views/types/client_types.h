@@ -61,6 +61,7 @@
 #include "client/views/view_records.h"
 #include "client/views/voice_session_view.h"
 #include "client/views/screen_share_video_item.h"
+#include "client/views/screen_source_picker.h"
 #include "client/state/record_list_model.h"
 #include "client/views/view_objects.h"
 
@@ -757,6 +758,18 @@ public:
     static mirvane::PushToTalkCapture *create(QQmlEngine *engine, QJSEngine *)
     {
         return ViewObjects::take<mirvane::PushToTalkCapture>(engine, "PushToTalk");
+    }
+};
+
+struct SourcePickerSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ScreenSourcePicker)
+    QML_NAMED_ELEMENT(SourcePicker)
+    QML_SINGLETON
+public:
+    static mirvane::ScreenSourcePicker *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ScreenSourcePicker>(engine, "SourcePicker");
     }
 };
 
