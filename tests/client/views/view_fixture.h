@@ -725,6 +725,11 @@ public:
         voice.setActiveScreenShareUserId(share.userId);
     }
 
+    Q_INVOKABLE void setShareAllowed(bool allowed) { voice.setSessionPublishCapabilities(voice.canPublishMicrophone(), allowed); }
+    Q_INVOKABLE void enterConversationVoice() { voice.setActiveConversation(QStringLiteral("d-1")); }
+    // The scripted room's calls ("share on ...", "share off").
+    Q_INVOKABLE QStringList roomCalls() const { return voiceMedia.room ? voiceMedia.room->calls : QStringList(); }
+
     Q_INVOKABLE QStringList calls() const { return rest.calls; }
     Q_INVOKABLE QStringList joined() const { return joinedChannels; }
     Q_INVOKABLE QStringList opened() const { return openedLinks; }
