@@ -6,6 +6,7 @@
 #include <QCoroSignal>
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 

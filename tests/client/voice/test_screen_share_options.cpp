@@ -1,6 +1,7 @@
 // The capture and publish choices of a screen share start, from the user's preferences.
 #include "client/voice/screen_share_options.h"
 
+#include "client/i18n/translate.h"
 #include "client/state/voice_store.h"
 
 #include <QTest>
@@ -55,11 +56,12 @@ private slots:
     {
         ScreenSharePreferences preferences;
         QCOMPARE(screenshare::profileText(preferences), QStringLiteral("1080p • 30 FPS"));
-        QCOMPARE(screenshare::surfaceLabel(QStringLiteral("window")), QStringLiteral("Window"));
-        QCOMPARE(screenshare::surfaceLabel(QStringLiteral("monitor")), QStringLiteral("Full screen"));
-        QCOMPARE(screenshare::surfaceLabel(QStringLiteral("browser")), QStringLiteral("Browser tab"));
-        QCOMPARE(screenshare::surfaceLabel(QString()), QStringLiteral("Screen"));
-        QCOMPARE(screenshare::surfaceLabel(QStringLiteral("x11")), QStringLiteral("Screen"));
+        const auto t = [](const char *surface) { return i18n::translate(QStringLiteral("voice.screenShare.surface.") + QLatin1String(surface)); };
+        QCOMPARE(screenshare::surfaceLabel(QStringLiteral("window")), t("window"));
+        QCOMPARE(screenshare::surfaceLabel(QStringLiteral("monitor")), t("monitor"));
+        QCOMPARE(screenshare::surfaceLabel(QStringLiteral("browser")), t("browser"));
+        QCOMPARE(screenshare::surfaceLabel(QString()), t("default"));
+        QCOMPARE(screenshare::surfaceLabel(QStringLiteral("x11")), t("default"));
     }
 };
 
