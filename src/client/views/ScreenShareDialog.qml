@@ -10,7 +10,6 @@ MvDialog {
     id: dialog
 
     readonly property var share: VoiceSession.screenShare
-    readonly property var preferences: Voice.screenSharePreferences
     property bool awaitingStart: false
 
     title: I18n.tr.t("screenShare.modal.title")
@@ -145,8 +144,8 @@ MvDialog {
                     objectName: "resolution-" + modelData.value
                     text: modelData.value
                     note: I18n.tr.t(modelData.note)
-                    selected: dialog.preferences.resolution === modelData.value
-                    onClicked: dialog.choose(modelData.value, dialog.preferences.frameRate, dialog.preferences.includeAudio)
+                    selected: dialog.share.resolution === modelData.value
+                    onClicked: dialog.choose(modelData.value, dialog.share.frameRate, dialog.share.includeAudio)
                 }
             }
         }
@@ -161,31 +160,31 @@ MvDialog {
                     objectName: "frameRate-" + modelData.value
                     text: modelData.value + " FPS"
                     note: I18n.tr.t(modelData.note)
-                    selected: dialog.preferences.frameRate === modelData.value
-                    onClicked: dialog.choose(dialog.preferences.resolution, modelData.value, dialog.preferences.includeAudio)
+                    selected: dialog.share.frameRate === modelData.value
+                    onClicked: dialog.choose(dialog.share.resolution, modelData.value, dialog.share.includeAudio)
                 }
             }
         }
         Line {
             objectName: "choiceNotes"
-            text: I18n.tr.t(dialog.preferences.resolution === "720p" ? "screenShare.modal.resolution.720.note"
-                            : dialog.preferences.resolution === "900p" ? "screenShare.modal.resolution.900.note"
+            text: I18n.tr.t(dialog.share.resolution === "720p" ? "screenShare.modal.resolution.720.note"
+                            : dialog.share.resolution === "900p" ? "screenShare.modal.resolution.900.note"
                             : "screenShare.modal.resolution.1080.note")
-                  + " · " + I18n.tr.t(dialog.preferences.frameRate >= 60 ? "screenShare.modal.frameRate.60.note"
+                  + " · " + I18n.tr.t(dialog.share.frameRate >= 60 ? "screenShare.modal.frameRate.60.note"
                                                                          : "screenShare.modal.frameRate.30.note")
         }
         Switch {
             objectName: "systemAudioSwitch"
             width: parent.width
             text: I18n.tr.t("screenShare.modal.systemAudioTitle")
-            checked: dialog.preferences.includeAudio
+            checked: dialog.share.includeAudio
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSize.sm
             palette.windowText: Theme.textPrimary
             Accessible.role: Accessible.CheckBox
             Accessible.name: text
             Accessible.description: I18n.tr.t("screenShare.modal.systemAudioBody")
-            onToggled: dialog.choose(dialog.preferences.resolution, dialog.preferences.frameRate, checked)
+            onToggled: dialog.choose(dialog.share.resolution, dialog.share.frameRate, checked)
         }
         Line { text: I18n.tr.t("screenShare.modal.systemAudioBody") }
     }

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Mirvane.Views
 
 // The source picker of a stream: the screens and the other programs' windows with live

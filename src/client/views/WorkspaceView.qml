@@ -13,9 +13,10 @@ Item {
     readonly property var activeServer: ViewRecords.activeServer
     readonly property var activeChannel: ViewRecords.activeChannel
     readonly property var activeTextChannel: ViewRecords.activeTextChannel
+    readonly property var screenShare: VoiceSession.screenShare
     // What the centre shows in the server workspace.
     readonly property string centreView: !activeServer ? "empty"
-                                         : VoiceSession.screenShare.showInCentre === true ? "screenShare"
+                                         : screenShare.showInCentre === true ? "screenShare"
                                          : activeChannel && activeChannel.type === "voice" ? "voiceStage"
                                          : (activeChannel && activeChannel.type === "text") || activeTextChannel ? "chat"
                                          : "waiting"

@@ -12,7 +12,7 @@ class WorkspaceStore;
 // the views follow the language.
 //   sharing, starting, hasChannel, canShare, captureAvailable, canStart, channelName,
 //   statusKey, noPermission, streamTitle (own share's label, else empty), visibilityKey,
-//   surfaceLabel, profile ("1080p • 30 FPS"), audioKey, panelTitle, channelScope,
+//   surfaceLabel, profile ("1080p • 30 FPS"), resolution, frameRate, includeAudio, audioKey, panelTitle, channelScope,
 //   active {userId, displayName, surfaceLabel, isLocal, hasVideoTrack, hasAudioTrack}
 //   (empty without an active share), showInCentre, peopleCount, hintKey.
 QVariantMap screenShareDisplay(const VoiceStore &voice, const WorkspaceStore &workspace, const SettingsStore &settings);

@@ -88,7 +88,7 @@ Item {
             // A choice is stored at once (not live: nothing restarts).
             mouseClick(named(dialog(), "frameRate-60"))
             tryCompare(named(dialog(), "screenShareProfile"), "text", "Quality: 1080p • 60 FPS")
-            compare(Voice.screenSharePreferences.contentHint, "motion")
+            compare(VoiceSession.screenShare.frameRate, 60)
             named(dialog(), "systemAudioSwitch").toggle()
             named(dialog(), "systemAudioSwitch").toggled()
             tryCompare(named(dialog(), "screenShareAudioLine"), "text", "System audio will be requested when the stream starts.")
