@@ -446,17 +446,22 @@ private slots:
         shoot(QStringLiteral("screen-share-waiting"));
         m_fixture.seedScreenShare(true, true, false);
         shoot(QStringLiteral("screen-share-own"));
+        // The workspace's dialogs are popups: QObject children of the page.
+        const auto pagePopup = [this](const char *name) {
+            return find(QStringLiteral("pageLayout"))->parentItem()->findChild<QObject *>(QString::fromLatin1(name));
+        };
+        QVERIFY(pagePopup("screenShareDialog") && pagePopup("sourcePicker"));
         m_fixture.voiceSession.openScreenShareSettings();
-        QTRY_VERIFY(find(QStringLiteral("screenShareDialog"))->property("opened").toBool());
+        QTRY_VERIFY(pagePopup("screenShareDialog")->property("opened").toBool());
         shoot(QStringLiteral("screen-share-settings"));
-        QMetaObject::invokeMethod(find(QStringLiteral("screenShareDialog")), "close");
-        QTRY_VERIFY(!find(QStringLiteral("screenShareDialog"))->property("visible").toBool());
+        QMetaObject::invokeMethod(pagePopup("screenShareDialog"), "close");
+        QTRY_VERIFY(!pagePopup("screenShareDialog")->property("visible").toBool());
         {
             auto picking = m_fixture.sourcePicker.pick();
-            QTRY_VERIFY(find(QStringLiteral("sourcePicker"))->property("opened").toBool());
+            QTRY_VERIFY(pagePopup("sourcePicker")->property("opened").toBool());
             shoot(QStringLiteral("screen-share-picker"));
             m_fixture.sourcePicker.cancel();
-            QTRY_VERIFY(!find(QStringLiteral("sourcePicker"))->property("visible").toBool());
+            QTRY_VERIFY(!pagePopup("sourcePicker")->property("visible").toBool());
         }
         m_fixture.voice.setScreenShares({});
         m_fixture.voice.setConnectionQuality(QStringLiteral("lost"));
