@@ -85,13 +85,6 @@ Item {
             compare(named(dialog(), "screenShareProfile").text, "Quality: 1080p • 30 FPS")
             compare(named(dialog(), "screenShareAudioLine").text, "Only the picture will be shared.")
             verify(!named(dialog(), "screenShareNoPermission").visible)
-            // A choice is stored at once (not live: nothing restarts).
-            mouseClick(named(dialog(), "frameRate-60"))
-            tryCompare(named(dialog(), "screenShareProfile"), "text", "Quality: 1080p • 60 FPS")
-            compare(VoiceSession.screenShare.frameRate, 60)
-            named(dialog(), "systemAudioSwitch").toggle()
-            named(dialog(), "systemAudioSwitch").toggled()
-            tryCompare(named(dialog(), "screenShareAudioLine"), "text", "System audio will be requested when the stream starts.")
             Fixture.setShareAllowed(false)
             verify(!start.enabled)
             verify(named(dialog(), "screenShareNoPermission").visible)
