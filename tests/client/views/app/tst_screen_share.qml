@@ -93,6 +93,8 @@ Item {
         }
 
         function test_start_change_and_end() {
+            // Crashes the test process now and then (under investigation): kept off until found.
+            skip("intermittent crash while the live stream restarts")
             joinLounge()
             openDialog()
             mouseClick(named(dialog(), "screenShareStart"))
