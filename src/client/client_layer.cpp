@@ -47,6 +47,7 @@
 #include "client/views/busy_button_accessibility.h"
 #include "client/views/user_panel_state.h"
 #include "client/views/view_records.h"
+#include "client/views/screen_source_picker.h"
 #include "client/views/voice_session_view.h"
 #include "client/state/auth_store.h"
 #include "client/state/conversation_store.h"
@@ -194,6 +195,7 @@ void ClientLayer::exposeToViews()
         // Records and notification entry texts in shapes the views can read; lives with the layer.
         {"ViewRecords", new ViewRecords(&s.workspace(), this)},
         {"VoiceSession", voiceSessionView()},
+        {"SourcePicker", screenSourcePicker()},
         {"UserPanelState", new UserPanelState(
                           s.hubStatus(), s.presencePreference(),
                           [services = QPointer<ClientServices>(m_services.get())](QString value) -> QCoro::Task<void> {
@@ -228,8 +230,29 @@ VoiceSessionView *ClientLayer::voiceSessionView()
         if (services)
             services->workspacePage().selectChannel(channelId);
     };
+    actions.startScreenShare = onService(&VoiceService::shareScreen);
+    actions.stopScreenShare = onService(&VoiceService::endScreenShare);
+    actions.restartScreenShare = onService(&VoiceService::switchScreenShare);
+    actions.setScreenSharePreferences = [services](const QString &resolution, int frameRate, bool includeAudio) {
+        if (services)
+            services->voiceService().setScreenSharePreferences(resolution, frameRate, includeAudio);
+    };
     return new VoiceSessionView({s.voice(), s.workspace(), *m_settings, s.conversations(), s.auth()},
                                 std::move(actions), this);
+}
+
+// The screen share picker of this UI; the voice service asks it before every start.
+ScreenSourcePicker *ClientLayer::screenSourcePicker()
+{
+    auto *picker = new ScreenSourcePicker(this);
+    m_services->voiceService().setScreenSourcePicker(
+        [picker = QPointer<ScreenSourcePicker>(picker)]() -> QCoro::Task<std::optional<ScreenSource>> {
+            if (!picker)
+                co_return std::nullopt;
+            const std::optional<ScreenSource> chosen = co_await picker->pick();
+            co_return chosen;
+        });
+    return picker;
 }
 
 // The links the layer starts with: the host's, else (running without the host) the

@@ -19,6 +19,7 @@ class ClientServices;
 class HostServices;
 class KeyValueStorage;
 class VoiceSessionView;
+class ScreenSourcePicker;
 class SessionServices;
 class SettingsStore;
 namespace i18n {
@@ -72,6 +73,7 @@ private:
     void createServices();
     void exposeToViews();
     VoiceSessionView *voiceSessionView();
+    ScreenSourcePicker *screenSourcePicker();
     void loadRootView();
     void loadSession();
     void traceStages();

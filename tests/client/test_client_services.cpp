@@ -152,7 +152,7 @@ private slots:
                 QVERIFY2(QString::fromLatin1(object->metaObject()->className()).endsWith(match.captured(3)),
                          qPrintable(match.captured(1)));
         }
-        QCOMPARE(rows, 55);
+        QCOMPARE(rows, 56);
 
         // The page's section: properties as "- `name` (type...", invokables as "`name(...)`".
         const QString page = doc.section(s("## `WorkspacePage`"), 1).section(s("\n## "), 0, 0);

@@ -14,20 +14,24 @@ struct ScreenShareEntry {
     Q_PROPERTY(QString label MEMBER label)
     Q_PROPERTY(QString surfaceLabel MEMBER surfaceLabel)
     Q_PROPERTY(bool isLocal MEMBER isLocal)
+    Q_PROPERTY(bool hasVideoTrack MEMBER hasVideoTrack)
+    Q_PROPERTY(bool hasAudioTrack MEMBER hasAudioTrack)
 public:
     QString userId;
     QString displayName;
     QString label;
     QString surfaceLabel;
     bool isLocal = false;
-    QPointer<QObject> videoTrack; // null until available
-    QPointer<QObject> audioTrack;
+    // The room hands frames and audio out by identity, so the entry only says whether
+    // the share's video (until it arrives: no) and screen audio tracks are here.
+    bool hasVideoTrack = false;
+    bool hasAudioTrack = false;
 
     friend bool operator==(const ScreenShareEntry &a, const ScreenShareEntry &b)
     {
         return a.userId == b.userId && a.displayName == b.displayName && a.label == b.label
-            && a.surfaceLabel == b.surfaceLabel && a.isLocal == b.isLocal && a.videoTrack == b.videoTrack
-            && a.audioTrack == b.audioTrack;
+            && a.surfaceLabel == b.surfaceLabel && a.isLocal == b.isLocal && a.hasVideoTrack == b.hasVideoTrack
+            && a.hasAudioTrack == b.hasAudioTrack;
     }
 };
 using ScreenShareList = QList<ScreenShareEntry>;

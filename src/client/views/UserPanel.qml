@@ -258,6 +258,10 @@ Rectangle {
             label: texts.profile
             onClicked: ControlCentre.openAt("profile")
         }
+        ScreenShareButtons {
+            objectName: "screenShareButtons"
+            anchors.verticalCenter: parent.verticalCenter
+        }
         MvIconButton {
             objectName: "settingsButton"
             anchors.verticalCenter: parent.verticalCenter

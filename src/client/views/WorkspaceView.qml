@@ -13,8 +13,10 @@ Item {
     readonly property var activeServer: ViewRecords.activeServer
     readonly property var activeChannel: ViewRecords.activeChannel
     readonly property var activeTextChannel: ViewRecords.activeTextChannel
+    readonly property var screenShare: VoiceSession.screenShare
     // What the centre shows in the server workspace.
     readonly property string centreView: !activeServer ? "empty"
+                                         : screenShare.showInCentre === true ? "screenShare"
                                          : activeChannel && activeChannel.type === "voice" ? "voiceStage"
                                          : (activeChannel && activeChannel.type === "text") || activeTextChannel ? "chat"
                                          : "waiting"
@@ -79,14 +81,19 @@ Item {
             Loader {
                 id: centreRegion
                 objectName: "centreRegion"
-                x: grid.mode === "narrow" ? 0 : leftRegion.width + grid.gap
+                // A stream in focus mode takes the whole region grid.
+                readonly property bool focusMode: (item as ScreenShareView)?.focused ?? false
+                x: grid.mode === "narrow" || focusMode ? 0 : leftRegion.width + grid.gap
                 y: 0
-                width: grid.mode === "narrow" ? grid.width
+                z: focusMode ? 1 : 0
+                width: grid.mode === "narrow" || focusMode ? grid.width
                        : grid.width - leftRegion.width - grid.gap - (grid.mode === "wide" ? rightRegion.width + grid.gap : 0)
-                height: grid.mode === "medium" ? grid.height - grid.sidebarHeight - grid.gap : grid.height
+                height: focusMode ? grid.height
+                        : grid.mode === "medium" ? grid.height - grid.sidebarHeight - grid.gap : grid.height
                 sourceComponent: !page.serverWorkspace ? conversationPanel
                                  : page.centreView === "empty" ? emptyWorkspace
                                  : page.centreView === "voiceStage" ? voiceStage
+                                 : page.centreView === "screenShare" ? screenShareView
                                  : page.centreView === "chat" ? chatPanelView
                                  : waitingPanel
             }
@@ -122,6 +129,18 @@ Item {
 
     ControlCentreDialog {
         objectName: "controlCentre"
+    }
+
+    ScreenShareDialog {
+        id: screenShareDialog
+        objectName: "screenShareDialog"
+    }
+    ScreenSourcePickerDialog {
+        objectName: "sourcePicker"
+    }
+    Connections {
+        target: VoiceSession
+        function onScreenShareSettingsRequested() { screenShareDialog.open() }
     }
 
     Component {
@@ -228,6 +247,10 @@ Item {
     Component {
         id: voiceStage
         VoiceStage { objectName: "voiceStage" }
+    }
+    Component {
+        id: screenShareView
+        ScreenShareView { objectName: "screenShareView" }
     }
     Component {
         id: inboxPanel

@@ -7,6 +7,7 @@
 #include "client/state/store_types.h"
 #include "client/state/voice_store.h"
 #include "client/state/workspace_store.h"
+#include "client/views/screen_share_display.h"
 #include "client/views/voice_display_rules.h"
 #include "client/voice/voice_session_rules.h"
 
@@ -55,11 +56,42 @@ VoiceSessionView::VoiceSessionView(Stores stores, VoiceSessionActions actions, Q
     connect(&m_conversations, &ConversationStore::summariesChanged, this, place);
     connect(&m_auth, &AuthStore::userChanged, this, cards);
     connect(&m_auth, &AuthStore::userChanged, this, serverMute);
+    const auto share = [this] { rebuildScreenShare(); };
+    for (auto signal : {&VoiceStore::activeScopeChanged, &VoiceStore::activeChannelIdChanged, &VoiceStore::roomChanged,
+                        &VoiceStore::participantsChanged, &VoiceStore::canShareScreenChanged,
+                        &VoiceStore::screenSharesChanged, &VoiceStore::activeScreenShareUserIdChanged,
+                        &VoiceStore::screenShareStartingChanged, &VoiceStore::screenSharePreferencesChanged})
+        connect(&m_voice, signal, this, share);
+    connect(&m_workspace, &WorkspaceStore::activeServerIdChanged, this, share);
+    connect(&m_workspace, &WorkspaceStore::channelsChanged, this, share);
+    connect(&m_settings, &SettingsStore::localMutedUsersByServerChanged, this, share);
     rebuildCards();
     rebuildPlace();
     rebuildBadge();
     rebuildServerMute();
+    rebuildScreenShare();
 }
+
+void VoiceSessionView::rebuildScreenShare()
+{
+    const QVariantMap share = screenShareDisplay(m_voice, m_workspace, m_settings);
+    if (share == m_screenShare)
+        return;
+    m_screenShare = share;
+    emit screenShareChanged();
+}
+
+void VoiceSessionView::startScreenShare() { run(m_actions.startScreenShare); }
+void VoiceSessionView::stopScreenShare() { run(m_actions.stopScreenShare); }
+void VoiceSessionView::restartScreenShare() { run(m_actions.restartScreenShare); }
+
+void VoiceSessionView::setScreenSharePreferences(const QString &resolution, int frameRate, bool includeAudio)
+{
+    if (m_actions.setScreenSharePreferences)
+        m_actions.setScreenSharePreferences(resolution, frameRate, includeAudio);
+}
+
+void VoiceSessionView::watchScreenShare(const QString &userId) { m_voice.setActiveScreenShareUserId(userId); }
 
 bool VoiceSessionView::inSession() const { return !m_voice.activeScope().isEmpty(); }
 

@@ -24,6 +24,11 @@ struct VoiceSessionActions {
     std::function<void()> leaveStage;
     // Selecting a voice channel joins it.
     std::function<void(const QString &channelId)> join;
+    // The own screen share; a preference change restarts a running share.
+    std::function<void()> startScreenShare;
+    std::function<void()> stopScreenShare;
+    std::function<void()> restartScreenShare;
+    std::function<void(const QString &resolution, int frameRate, bool includeAudio)> setScreenSharePreferences;
 };
 
 // The voice session as the voice stage and the user panel show it, worked out in C++
@@ -42,6 +47,8 @@ class VoiceSessionView : public QObject {
     Q_PROPERTY(QVariantMap voiceBadge READ voiceBadge NOTIFY voiceBadgeChanged)
     // Server-muted in the session's server: the microphone cannot be turned on.
     Q_PROPERTY(bool serverMuted READ serverMuted NOTIFY serverMutedChanged)
+    // The screen share state of the session (see screen_share_display.h).
+    Q_PROPERTY(QVariantMap screenShare READ screenShare NOTIFY screenShareChanged)
 public:
     struct Stores {
         VoiceStore &voice;
@@ -57,18 +64,29 @@ public:
     QString placeLabel() const { return m_placeLabel; }
     QVariantMap voiceBadge() const { return m_voiceBadge; }
     bool serverMuted() const { return m_serverMuted; }
+    QVariantMap screenShare() const { return m_screenShare; }
 
     Q_INVOKABLE void toggleMute();
     Q_INVOKABLE void toggleDeafen();
     Q_INVOKABLE void leave();
     Q_INVOKABLE void leaveStage();
     Q_INVOKABLE void join(const QString &channelId);
+    Q_INVOKABLE void startScreenShare();
+    Q_INVOKABLE void stopScreenShare();
+    Q_INVOKABLE void restartScreenShare();
+    Q_INVOKABLE void setScreenSharePreferences(const QString &resolution, int frameRate, bool includeAudio);
+    // Shows a participant's share in the centre (empty: back to the channel).
+    Q_INVOKABLE void watchScreenShare(const QString &userId);
+    // Asks the workspace to open the stream settings dialog.
+    Q_INVOKABLE void openScreenShareSettings() { emit screenShareSettingsRequested(); }
 
 signals:
     void sessionChanged();
     void placeLabelChanged();
     void voiceBadgeChanged();
     void serverMutedChanged();
+    void screenShareChanged();
+    void screenShareSettingsRequested();
 
 private:
     QString sessionServerId() const;
@@ -77,6 +95,7 @@ private:
     void rebuildPlace();
     void rebuildBadge();
     void rebuildServerMute();
+    void rebuildScreenShare();
 
     VoiceStore &m_voice;
     WorkspaceStore &m_workspace;
@@ -88,6 +107,7 @@ private:
     QString m_placeLabel;
     QVariantMap m_voiceBadge;
     bool m_serverMuted = false;
+    QVariantMap m_screenShare;
 };
 
 } // namespace mirvane

@@ -70,12 +70,30 @@ public:
 
     MediaRoom *room() const { return m_room.get(); }
 
+    // Screen sharing in a voice channel; `silent` keeps the success toasts back.
+    QCoro::Task<void> startScreenShare(bool silent = false);
+    QCoro::Task<void> stopScreenShare(bool silent = false);
+    // Stop and start again silently (new settings, another source).
+    QCoro::Task<void> restartScreenShare();
+    // Rebuilds the store's share entries and the participants' share flags from the room.
+    void refreshScreenShares();
+    // Asks the user for the surface to share; nullopt when they backed out. Without a
+    // picker the room captures its default screen.
+    using ScreenSourcePicker = std::function<QCoro::Task<std::optional<ScreenSource>>()>;
+    void setScreenSourcePicker(ScreenSourcePicker picker) { m_pickSource = std::move(picker); }
+
     // For the views: the same operations, not waited for.
     Q_INVOKABLE void switchMute() { toggleMute(); }
     Q_INVOKABLE void switchDeafen() { toggleDeafen(); }
     Q_INVOKABLE void leave() { leaveActiveVoiceSession(); }
     Q_INVOKABLE void joinConversation(const QString &conversationId) { joinConversationVoice(conversationId); }
     Q_INVOKABLE void call(const QString &conversationId, bool isGroup) { callConversation(conversationId, isGroup); }
+    Q_INVOKABLE void shareScreen() { startScreenShare(); }
+    Q_INVOKABLE void endScreenShare() { stopScreenShare(); }
+    Q_INVOKABLE void switchScreenShare() { restartScreenShare(); }
+    // Stores the choices with their derived hint; while the own share runs (and no start
+    // is under way) it restarts so they apply.
+    Q_INVOKABLE void setScreenSharePreferences(const QString &resolution, int frameRate, bool includeAudio);
 
 signals:
     void enableSyncFinished();
@@ -100,6 +118,7 @@ private:
     void onDisconnected();
     void refreshFlags(const QString &identity);
     void addRoomParticipant(const RoomParticipant &participant);
+    void refreshScreenSharesWithout(const QString &leaving);
 
     // Remote audio.
     void attachAudio(const QString &identity, TrackSource source, QSet<QString> &outputs);
@@ -147,6 +166,8 @@ private:
     std::optional<bool> m_appliedMicrophoneEnabled;
     bool m_manualMute = false;
     bool m_pushToTalkPressed = false;
+
+    ScreenSourcePicker m_pickSource;
 
     QSet<QString> m_microphoneOutputs;
     QSet<QString> m_screenShareOutputs;

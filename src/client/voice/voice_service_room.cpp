@@ -53,6 +53,20 @@ void VoiceService::subscribe(MediaRoom *room)
                 if (current() && identity == room->localParticipant().identity)
                     m.voice.setConnectionQuality(voicerules::connectionQuality(quality));
             });
+    // Any change to a share's tracks (the platform ending a capture included) rebuilds
+    // the share entries.
+    const auto refreshOnShare = [this, current](TrackSource source) {
+        if (current() && (source == TrackSource::ScreenShare || source == TrackSource::ScreenShareAudio))
+            refreshScreenShares();
+    };
+    const auto remoteShareChange = [refreshOnShare](const QString &, TrackSource source) { refreshOnShare(source); };
+    const auto remoteShareMedia = [refreshOnShare](const QString &, TrackSource source, bool) { refreshOnShare(source); };
+    connect(room, &MediaRoom::localTrackPublished, this, refreshOnShare);
+    connect(room, &MediaRoom::localTrackUnpublished, this, refreshOnShare);
+    connect(room, &MediaRoom::trackPublished, this, remoteShareChange);
+    connect(room, &MediaRoom::trackUnpublished, this, remoteShareChange);
+    connect(room, &MediaRoom::trackSubscribed, this, remoteShareMedia);
+    connect(room, &MediaRoom::trackUnsubscribed, this, remoteShareMedia);
     connect(room, &MediaRoom::disconnected, this, [this, current] {
         if (current())
             onDisconnected();
@@ -88,6 +102,7 @@ void VoiceService::onParticipantConnected(const QString &identity)
     addRoomParticipant(*participant);
     attachMicrophoneAudio(identity);
     attachScreenShareAudio(identity);
+    refreshScreenShares();
     m.media.play(VoiceMedia::Sound::Join);
 }
 
@@ -96,6 +111,8 @@ void VoiceService::onParticipantDisconnected(const QString &identity)
     detachMicrophoneAudio(identity);
     detachScreenShareAudio(identity);
     m.voice.removeParticipant(identity);
+    // The room may still list whoever is leaving while it says so.
+    refreshScreenSharesWithout(identity);
     m.media.play(VoiceMedia::Sound::Leave);
 }
 

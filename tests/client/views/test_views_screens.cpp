@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -432,6 +433,39 @@ private slots:
         m_fixture.hubStatus.setLatency(180);
         m_fixture.voice.setConnectionQuality(QStringLiteral("lost"));
         shoot(QStringLiteral("voice-stage-lost"));
+        // Streams: Ann's with a picture, Ann's still on its way, one's own, and the stream
+        // settings dialog while live.
+        m_fixture.voice.setConnectionQuality(QStringLiteral("good"));
+        m_fixture.seedScreenShare(false, true, true);
+        QTRY_VERIFY(find(QStringLiteral("shareVideo")));
+        QImage frame(1600, 900, QImage::Format_RGB32);
+        frame.fill(QColor(0x2d, 0x6c, 0xdf));
+        QPainter(&frame).fillRect(QRect(200, 150, 900, 500), QColor(0xf2, 0xf4, 0xf8));
+        QMetaObject::invokeMethod(find(QStringLiteral("shareVideo")), "showFrame", Q_ARG(QImage, frame));
+        shoot(QStringLiteral("screen-share-remote"));
+        m_fixture.seedScreenShare(false, false, false);
+        shoot(QStringLiteral("screen-share-waiting"));
+        m_fixture.seedScreenShare(true, true, false);
+        shoot(QStringLiteral("screen-share-own"));
+        // The workspace's dialogs are popups: QObject children of the page.
+        const auto pagePopup = [this](const char *name) {
+            return find(QStringLiteral("pageLayout"))->parentItem()->findChild<QObject *>(QString::fromLatin1(name));
+        };
+        QVERIFY(pagePopup("screenShareDialog") && pagePopup("sourcePicker"));
+        m_fixture.voiceSession.openScreenShareSettings();
+        QTRY_VERIFY(pagePopup("screenShareDialog")->property("opened").toBool());
+        shoot(QStringLiteral("screen-share-settings"));
+        QMetaObject::invokeMethod(pagePopup("screenShareDialog"), "close");
+        QTRY_VERIFY(!pagePopup("screenShareDialog")->property("visible").toBool());
+        {
+            auto picking = m_fixture.sourcePicker.pick();
+            QTRY_VERIFY(pagePopup("sourcePicker")->property("opened").toBool());
+            shoot(QStringLiteral("screen-share-picker"));
+            m_fixture.sourcePicker.cancel();
+            QTRY_VERIFY(!pagePopup("sourcePicker")->property("visible").toBool());
+        }
+        m_fixture.voice.setScreenShares({});
+        m_fixture.voice.setConnectionQuality(QStringLiteral("lost"));
         m_fixture.voice.setConnecting(true);
         m_fixture.voice.setParticipants({});
         shoot(QStringLiteral("voice-connecting"));

@@ -13,6 +13,7 @@
 #include "client/state/settings_store.h"
 #include "client/state/voice_store.h"
 #include "client/state/workspace_store.h"
+#include "client/voice/scripted_room.h"
 
 #include <QCoroSignal>
 #include <QJsonArray>
@@ -257,6 +258,104 @@ private slots:
         emit gate.opened();
         QTest::qWait(10);
         QCOMPARE(applied.size(), 3);
+    }
+
+    // The stream state the dialog, the share view and the user panel read.
+    void screenShareState_data()
+    {
+        QTest::addColumn<QString>("setup"); // space-separated changes to a live-capable channel session
+        QTest::addColumn<QVariantMap>("expected");
+        const auto m = [](std::initializer_list<std::pair<const char *, QVariant>> pairs) {
+            QVariantMap map;
+            for (const auto &[key, value] : pairs)
+                map.insert(QString::fromLatin1(key), value);
+            return map;
+        };
+        QTest::newRow("ready") << QString()
+                               << m({{"canStart", true}, {"sharing", false}, {"statusKey", "screenShare.modal.connectedTo"},
+                                     {"channelName", "Lounge"}, {"noPermission", false},
+                                     {"visibilityKey", "screenShare.modal.streamSwitchesView"},
+                                     {"audioKey", "screenShare.modal.audioVideoOnly"}, {"panelTitle", "Ekran paylaşımı başlat"},
+                                     {"profile", QString::fromUtf8("1080p • 30 FPS")}});
+        QTest::newRow("audio asked for") << QStringLiteral("audio") << m({{"audioKey", "screenShare.modal.audioWillRequest"}});
+        QTest::newRow("not allowed") << QStringLiteral("forbidden")
+                                     << m({{"canStart", false}, {"noPermission", true},
+                                           {"panelTitle", "Bu kanalda yayın açma iznin yok"}});
+        QTest::newRow("no capture") << QStringLiteral("nocapture") << m({{"canStart", false}, {"captureAvailable", false}});
+        QTest::newRow("starting") << QStringLiteral("starting") << m({{"canStart", false}, {"starting", true}});
+        QTest::newRow("conversation") << QStringLiteral("conversation")
+                                      << m({{"canStart", false}, {"channelScope", false}, {"statusKey", "screenShare.modal.noChannel"},
+                                            {"noPermission", false}, {"visibilityKey", "screenShare.modal.streamVoiceOnly"}});
+        QTest::newRow("live, video only") << QStringLiteral("live")
+                                          << m({{"sharing", true}, {"streamTitle", "Sharing: Full screen"},
+                                                {"visibilityKey", "screenShare.modal.streamVisible"}, {"surfaceLabel", "Full screen"},
+                                                {"audioKey", "screenShare.modal.audioOff"}, {"panelTitle", "Yayın ayarlarını aç"},
+                                                {"showInCentre", true}, {"hintKey", "voice.screenShareView.localControlsHint"}});
+        QTest::newRow("live, audio requested but missing") << QStringLiteral("live audio")
+                                                           << m({{"audioKey", "screenShare.modal.audioRequestedMissing"}});
+        QTest::newRow("live with audio") << QStringLiteral("live audio shareAudio") << m({{"audioKey", "screenShare.modal.audioLiveActive"}});
+        QTest::newRow("live, another server open") << QStringLiteral("live otherServer") << m({{"showInCentre", false}});
+    }
+    void screenShareState()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QVariantMap, expected);
+        const QStringList changes = setup.split(u' ', Qt::SkipEmptyParts);
+        Rig rig;
+        rig.workspace.setActiveServer(QStringLiteral("s1"));
+        testing::ScriptedRoom room;
+        room.canCapture = !changes.contains(QStringLiteral("nocapture"));
+        room.local.identity = QStringLiteral("me");
+        room.local.name = QStringLiteral("Me");
+        if (changes.contains(QStringLiteral("conversation")))
+            rig.voice.setActiveConversation(QStringLiteral("d1"));
+        else
+            rig.voice.setActiveChannel(QStringLiteral("v1"));
+        rig.voice.setRoom(&room);
+        rig.voice.setSessionPublishCapabilities(true, !changes.contains(QStringLiteral("forbidden")));
+        rig.voice.setScreenShareStarting(changes.contains(QStringLiteral("starting")));
+        ScreenSharePreferences preferences;
+        preferences.includeAudio = changes.contains(QStringLiteral("audio"));
+        rig.voice.setScreenSharePreferences(preferences);
+        if (changes.contains(QStringLiteral("live"))) {
+            ScreenShareEntry own;
+            own.userId = QStringLiteral("me");
+            own.displayName = QStringLiteral("Me");
+            own.surfaceLabel = QStringLiteral("Full screen");
+            own.label = QStringLiteral("Sharing: Full screen");
+            own.isLocal = true;
+            own.hasVideoTrack = true;
+            own.hasAudioTrack = changes.contains(QStringLiteral("shareAudio"));
+            rig.voice.setScreenShares({own});
+            rig.voice.setActiveScreenShareUserId(QStringLiteral("me"));
+        }
+        if (changes.contains(QStringLiteral("otherServer")))
+            rig.workspace.setActiveServer(QStringLiteral("s2"));
+        const QVariantMap state = rig.view.screenShare();
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QVERIFY2(state.value(it.key()) == it.value(),
+                     qPrintable(it.key() + QStringLiteral(": ") + state.value(it.key()).toString()));
+    }
+
+    void remoteStreamHintFollowsLocalMute()
+    {
+        Rig rig;
+        rig.workspace.setActiveServer(QStringLiteral("s1"));
+        rig.voice.setActiveChannel(QStringLiteral("v1"));
+        ScreenShareEntry ann;
+        ann.userId = QStringLiteral("ann");
+        ann.displayName = QStringLiteral("Ann");
+        ann.hasVideoTrack = true;
+        ann.hasAudioTrack = true;
+        rig.voice.setScreenShares({ann});
+        rig.voice.setActiveScreenShareUserId(QStringLiteral("ann"));
+        QCOMPARE(rig.view.screenShare().value(QStringLiteral("hintKey")).toString(), QStringLiteral("voice.screenShareView.remoteAudioPlaying"));
+        rig.settings.setMemberLocallyMuted(QStringLiteral("s1"), QStringLiteral("ann"), true);
+        QCOMPARE(rig.view.screenShare().value(QStringLiteral("hintKey")).toString(), QStringLiteral("voice.screenShareView.remoteAudioMuted"));
+        // Ann goes: the share and the centre view go with her.
+        rig.voice.setScreenShares({});
+        QCOMPARE(rig.view.screenShare().value(QStringLiteral("showInCentre")).toBool(), false);
+        QVERIFY(rig.view.screenShare().value(QStringLiteral("active")).toMap().isEmpty());
     }
 };
 

@@ -74,6 +74,7 @@
 #include "client/sidebar/channel_sidebar.h"
 
 #include <QCoroTimer>
+#include "client/views/screen_source_picker.h"
 #include "client/views/voice_session_view.h"
 #include "client/voice/voice_service.h"
 #include "client/api/recording_transport.h"
@@ -411,6 +412,8 @@ public:
     VoiceService voiceService{VoiceServiceDependencies{
         voiceRest, voice, workspace, settings, toasts, perRun, voiceMedia, [this] { return auth.user(); }}};
     VoiceSessionView voiceSession{{voice, workspace, settings, conversations, auth}, voiceSessionActions()};
+    // The stream source picker with two screens and two windows drawn here.
+    ScreenSourcePicker sourcePicker;
     bool holdPresence = false;
     QStringList presenceChoices;
     UserPanelState userPanel{hubStatus, presence, [this](QString value) -> QCoro::Task<void> {
@@ -524,6 +527,21 @@ public:
                 {QStringLiteral("participants"),
                  QJsonArray{QJsonObject{{QStringLiteral("userId"), QStringLiteral("u-ann")},
                                         {QStringLiteral("displayName"), QStringLiteral("Ann")}}}}}));
+        sourcePicker.setLister(&pickerSources);
+    }
+    static QList<ScreenSourcePicker::Source> pickerSources()
+    {
+        const auto drawn = [](QColor fill, QColor window) {
+            QImage image(320, 180, QImage::Format_RGB32);
+            image.fill(fill);
+            QPainter(&image).fillRect(QRect(40, 30, 200, 110), window);
+            return image;
+        };
+        using Kind = ScreenSource::Kind;
+        return {{{Kind::Screen, QStringLiteral("DP-1"), QStringLiteral("DP-1")}, drawn(QColor(0x2d, 0x6c, 0xdf), Qt::white)},
+                {{Kind::Screen, QStringLiteral("HDMI-1"), QStringLiteral("HDMI-1")}, drawn(QColor(0x1f, 0x8a, 0x5b), Qt::white)},
+                {{Kind::Window, QStringLiteral("4194311"), QStringLiteral("Editor — notes.txt")}, drawn(Qt::white, QColor(0x33, 0x33, 0x33))},
+                {{Kind::Window, QStringLiteral("4194400"), QStringLiteral("Terminal")}, drawn(Qt::black, QColor(0x3a, 0xd0, 0x6a))}};
     }
     ~ViewFixture() override { i18n::useSettingsStore(nullptr); }
 
@@ -566,6 +584,7 @@ public:
             {"RuleEditor", &ruleEditor},
             {"ServerEmojis", &serverEmojis},
             {"VoiceSession", &voiceSession},
+            {"SourcePicker", &sourcePicker},
             {"UserPanelState", &userPanel},
             {"ChatList", &chatList},
             {"MessageActions", &messageActions},
@@ -613,6 +632,12 @@ public:
         actions.join = [this](const QString &channelId) {
             page.selectChannel(channelId);
             voiceService.joinVoiceChannel(channelId);
+        };
+        actions.startScreenShare = [this] { voiceService.shareScreen(); };
+        actions.stopScreenShare = [this] { voiceService.endScreenShare(); };
+        actions.restartScreenShare = [this] { voiceService.switchScreenShare(); };
+        actions.setScreenSharePreferences = [this](const QString &resolution, int frameRate, bool includeAudio) {
+            voiceService.setScreenSharePreferences(resolution, frameRate, includeAudio);
         };
         return actions;
     }
@@ -682,6 +707,28 @@ public:
         voice.setConnecting(false);
         voice.setConnectionQuality(quality);
     }
+
+    // A stream on the seeded stage, set straight in the voice store: Mira's own (its
+    // picture not here yet when `withVideo` is false) or Ann's, shown in the centre.
+    Q_INVOKABLE void seedScreenShare(bool own, bool withVideo, bool withAudio)
+    {
+        ScreenShareEntry share;
+        share.userId = own ? QStringLiteral("u-mira") : QStringLiteral("u-ann");
+        share.displayName = own ? QStringLiteral("Mira Kaya") : QStringLiteral("Ann Ersoy");
+        share.surfaceLabel = i18n::translate(own ? QStringLiteral("voice.screenShare.surface.monitor")
+                                                 : QStringLiteral("voice.screenShare.surface.default"));
+        share.label = i18n::translate(QStringLiteral("voice.screenShare.label"), {{QStringLiteral("value"), share.surfaceLabel}});
+        share.isLocal = own;
+        share.hasVideoTrack = withVideo;
+        share.hasAudioTrack = withAudio;
+        voice.setScreenShares({share});
+        voice.setActiveScreenShareUserId(share.userId);
+    }
+
+    Q_INVOKABLE void setShareAllowed(bool allowed) { voice.setSessionPublishCapabilities(voice.canPublishMicrophone(), allowed); }
+    Q_INVOKABLE void enterConversationVoice() { voice.setActiveConversation(QStringLiteral("d-1")); }
+    // The scripted room's calls ("share on ...", "share off").
+    Q_INVOKABLE QStringList roomCalls() const { return voiceMedia.room ? voiceMedia.room->calls : QStringList(); }
 
     Q_INVOKABLE QStringList calls() const { return rest.calls; }
     Q_INVOKABLE QStringList joined() const { return joinedChannels; }

@@ -91,6 +91,44 @@ public:
     }
     void setVolume(const QString &identity, TrackSource, double volume) override { outputs[identity].volume = volume; }
 
+    // Screen sharing: a start publishes the share video (and audio when asked for and
+    // `shareGivesAudio`), a stop takes both down.
+    bool canCapture = true;
+    QString shareError;
+    bool shareGivesAudio = true;
+    QString surface = QStringLiteral("monitor");
+    bool sharing = false;
+    bool canCaptureDisplay() const override { return canCapture; }
+    bool isScreenShareEnabled() const override { return sharing; }
+    QString localScreenShareSurface() const override { return sharing ? surface : QString(); }
+    QCoro::Task<QString> setScreenShareEnabled(bool enabled, ScreenShareCapture capture, ScreenSharePublish publish) override
+    {
+        if (!enabled) {
+            calls << QStringLiteral("share off");
+            sharing = false;
+            local.tracks.removeIf([](const RoomTrack &track) {
+                return track.source == TrackSource::ScreenShare || track.source == TrackSource::ScreenShareAudio;
+            });
+            emit localTrackUnpublished(TrackSource::ScreenShare);
+            co_return QString();
+        }
+        calls << QStringLiteral("share on %1 %2x%3@%4 %5 audio=%6 max=%7@%8")
+                     .arg(capture.source.id)
+                     .arg(capture.width)
+                     .arg(capture.height)
+                     .arg(capture.frameRate)
+                     .arg(capture.contentHint)
+                     .arg(capture.includeAudio)
+                     .arg(publish.maxBitrate)
+                     .arg(publish.maxFramerate);
+        if (!shareError.isEmpty())
+            co_return shareError;
+        sharing = true;
+        local.tracks << RoomTrack{QStringLiteral("TR_share"), TrackSource::ScreenShare, false, true, false};
+        if (capture.includeAudio && shareGivesAudio)
+            local.tracks << RoomTrack{QStringLiteral("TR_share_audio"), TrackSource::ScreenShareAudio, true, true, false};
+        co_return QString();
+    }
     void release() { emit released(); }
     bool hears(const QString &identity) const { return outputs.value(identity).microphone; }
 

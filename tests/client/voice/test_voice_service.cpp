@@ -10,6 +10,7 @@
 #include "client/state/voice_store.h"
 #include "client/state/workspace_store.h"
 #include "client/voice/voice_resume.h"
+#include "client/voice/screen_share_options.h"
 #include "client/api/recording_transport.h"
 #include "scripted_room.h"
 #include "support/await_task.h"
@@ -84,6 +85,11 @@ struct Rig {
         for (const QVariant &toast : toasts.toasts())
             out << toast.toMap().value(QStringLiteral("type")).toString() + u':' + toast.toMap().value(QStringLiteral("message")).toString();
         return out;
+    }
+    void clearToasts()
+    {
+        for (const QVariant &toast : toasts.toasts())
+            toasts.remove(toast.toMap().value(QStringLiteral("id")).toString());
     }
     QJsonObject participant(const QString &userId) const
     {
@@ -553,6 +559,155 @@ private slots:
         QCOMPARE(json::boolean(lists.value(QStringLiteral("d1")).first(), u"isMuted"), false);
         QVERIFY(lists.contains(QStringLiteral("d2")));
         QVERIFY(lists.value(QStringLiteral("d2")).isEmpty());
+    }
+
+    // Screen sharing.
+    void screenShareStartOutcomes_data()
+    {
+        QTest::addColumn<QString>("setup"); // what differs from a channel session that may share
+        QTest::addColumn<QStringList>("toasts");
+        QTest::addColumn<bool>("live");
+        QTest::newRow("shares") << QString() << QStringList{QStringLiteral("success:") + t("voice.screenShare.started")} << true;
+        QTest::newRow("no session") << QStringLiteral("none") << QStringList{QStringLiteral("info:") + t("voice.screenShare.requireVoice")} << false;
+        QTest::newRow("conversation, even when allowed") << QStringLiteral("conversation")
+                                                         << QStringList{QStringLiteral("info:") + t("voice.screenShare.requireVoice")} << false;
+        QTest::newRow("not allowed") << QStringLiteral("forbidden") << QStringList{QStringLiteral("info:") + t("voice.screenShare.notAllowed")} << false;
+        QTest::newRow("no display capture") << QStringLiteral("unsupported")
+                                            << QStringList{QStringLiteral("error:") + t("voice.screenShare.unsupported")} << false;
+        QTest::newRow("picker cancelled") << QStringLiteral("pickerCancel") << QStringList{} << false;
+        QTest::newRow("refused by the platform") << QStringLiteral("refused") << QStringList{} << false;
+        QTest::newRow("other failure") << QStringLiteral("fails") << QStringList{QStringLiteral("error:") + t("voice.screenShare.startFailed")} << false;
+    }
+    void screenShareStartOutcomes()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QStringList, toasts);
+        QFETCH(bool, live);
+        Rig rig;
+        if (setup == u"conversation") {
+            rig.rest.replies.insert(QStringLiteral("/conversations/d1/voice/join"),
+                                    ApiReply::success(joinReply(QJsonObject{{QStringLiteral("canShareScreen"), true}})));
+            rig.joinConversation();
+        } else if (setup == u"forbidden") {
+            rig.rest.replies.insert(QStringLiteral("/channels/c1/voice/join"),
+                                    ApiReply::success(joinReply(QJsonObject{{QStringLiteral("canShareScreen"), false}})));
+            rig.join();
+        } else if (setup != u"none") {
+            rig.join();
+        }
+        if (rig.media.room) {
+            rig.room().canCapture = setup != u"unsupported";
+            rig.room().shareError = setup == u"refused" ? screenShareCancelled() : setup == u"fails" ? QStringLiteral("encoder") : QString();
+        }
+        bool picked = false;
+        rig.service->setScreenSourcePicker([&picked, setup]() -> QCoro::Task<std::optional<ScreenSource>> {
+            picked = true;
+            if (setup == u"pickerCancel")
+                co_return std::nullopt;
+            co_return ScreenSource{ScreenSource::Kind::Window, QStringLiteral("42"), QStringLiteral("Editor")};
+        });
+        rig.clearToasts();
+        rig.run(rig.service->startScreenShare());
+        QCOMPARE(rig.toastTexts(), toasts);
+        QCOMPARE(rig.voice.screenShareStarting(), false);
+        QCOMPARE(rig.voice.screenShares().size(), live ? 1 : 0);
+        QCOMPARE(rig.voice.activeScreenShareUserId(), live ? me : QString());
+        if (live) {
+            const ScreenShareEntry own = rig.voice.screenShares().first();
+            QVERIFY(own.isLocal);
+            QCOMPARE(own.surfaceLabel, t("voice.screenShare.surface.monitor"));
+            QCOMPARE(own.label, i18n::translate(QStringLiteral("voice.screenShare.label"),
+                                                 {{QStringLiteral("value"), own.surfaceLabel}}));
+            QVERIFY(own.hasVideoTrack);
+            QCOMPARE(json::boolean(rig.participant(me), u"isScreenSharing"), true);
+            QCOMPARE(json::text(rig.participant(me), u"screenShareLabel"), own.surfaceLabel);
+            // The picked window with the default preferences (1080p30).
+            QVERIFY(rig.room().calls.contains(QStringLiteral("share on 42 1920x1080@30 detail audio=0 max=5000000@30")));
+        }
+        const bool reachedPicker = setup.isEmpty() || setup == u"pickerCancel" || setup == u"refused" || setup == u"fails";
+        QCOMPARE(picked, reachedPicker);
+    }
+
+    void changingTheFrameRateWhileLiveRestartsSilently()
+    {
+        Rig rig;
+        rig.join();
+        rig.run(rig.service->startScreenShare());
+        rig.clearToasts();
+        rig.room().calls.clear();
+        rig.service->setScreenSharePreferences(QStringLiteral("900p"), 60, false);
+        QTRY_COMPARE(rig.room().calls, (QStringList{QStringLiteral("share off"),
+                                                    QStringLiteral("share on  1600x900@60 motion audio=0 max=5500000@60")}));
+        QCOMPARE(rig.voice.screenSharePreferences().contentHint, QStringLiteral("motion"));
+        QCOMPARE(rig.voice.screenShares().size(), 1);
+        QVERIFY(rig.toasts.toasts().isEmpty());
+
+        // While a start is under way a change is only stored.
+        rig.room().calls.clear();
+        rig.voice.setScreenShareStarting(true);
+        rig.service->setScreenSharePreferences(QStringLiteral("720p"), 30, false);
+        QTest::qWait(20);
+        QVERIFY(rig.room().calls.isEmpty());
+        QCOMPARE(rig.voice.screenSharePreferences().contentHint, QStringLiteral("text"));
+    }
+
+    void stoppingSaysSoUnlessSilentAndLeavingClearsEverything()
+    {
+        Rig rig;
+        rig.join();
+        rig.run(rig.service->stopScreenShare()); // nothing to stop
+        QVERIFY(!rig.room().calls.contains(QStringLiteral("share off")));
+        QVERIFY(rig.toasts.toasts().isEmpty());
+        rig.run(rig.service->startScreenShare(true));
+        QVERIFY(rig.toasts.toasts().isEmpty());
+        rig.run(rig.service->stopScreenShare());
+        QCOMPARE(rig.toastTexts(), QStringList{QStringLiteral("info:") + t("voice.screenShare.stopped")});
+        QVERIFY(rig.voice.screenShares().isEmpty());
+        QCOMPARE(json::boolean(rig.participant(me), u"isScreenSharing"), false);
+
+        rig.service->setScreenSharePreferences(QStringLiteral("720p"), 60, true);
+        rig.run(rig.service->startScreenShare(true));
+        rig.clearToasts();
+        rig.leave();
+        QVERIFY(rig.toasts.toasts().isEmpty());
+        QVERIFY(rig.voice.screenShares().isEmpty());
+        QCOMPARE(rig.voice.activeScreenShareUserId(), QString());
+        QCOMPARE(rig.voice.screenSharePreferences(), ScreenSharePreferences());
+    }
+
+    void remoteSharesFollowTheRoomAndTheSharerLeaving()
+    {
+        Rig rig;
+        rig.media.remotesAtJoin = {ScriptedRoom::remote(QStringLiteral("u-ann"))};
+        rig.join();
+        ScriptedRoom &room = rig.room();
+        RoomParticipant &ann = room.remotes.first();
+        ann.tracks << RoomTrack{QStringLiteral("TR_v"), TrackSource::ScreenShare, false, false, false};
+        emit room.trackPublished(QStringLiteral("u-ann"), TrackSource::ScreenShare);
+        QCOMPARE(rig.voice.screenShares().size(), 1);
+        ScreenShareEntry entry = rig.voice.screenShares().first();
+        QCOMPARE(entry.userId, QStringLiteral("u-ann"));
+        QCOMPARE(entry.displayName, QStringLiteral("Name of u-ann"));
+        QCOMPARE(entry.surfaceLabel, t("voice.screenShare.surface.default"));
+        QVERIFY(!entry.isLocal);
+        QVERIFY(!entry.hasVideoTrack); // published, media not here yet
+
+        ann.tracks.last().subscribed = true;
+        ann.tracks << RoomTrack{QStringLiteral("TR_a"), TrackSource::ScreenShareAudio, true, true, false};
+        emit room.trackSubscribed(QStringLiteral("u-ann"), TrackSource::ScreenShare, false);
+        entry = rig.voice.screenShares().first();
+        QVERIFY(entry.hasVideoTrack);
+        QVERIFY(entry.hasAudioTrack);
+        QCOMPARE(json::boolean(rig.participant(QStringLiteral("u-ann")), u"isScreenSharing"), true);
+
+        // The own share comes first; Ann's is shown, then Ann leaves while the room still lists her.
+        rig.run(rig.service->startScreenShare(true));
+        QCOMPARE(rig.voice.screenShares().size(), 2);
+        QVERIFY(rig.voice.screenShares().first().isLocal);
+        rig.voice.setActiveScreenShareUserId(QStringLiteral("u-ann"));
+        emit room.participantDisconnected(QStringLiteral("u-ann"));
+        QCOMPARE(rig.voice.screenShares().size(), 1);
+        QCOMPARE(rig.voice.activeScreenShareUserId(), QString());
     }
 };
 

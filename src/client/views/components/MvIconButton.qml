@@ -14,6 +14,8 @@ AbstractButton {
     property real iconSize: 18
     property bool destructive: false
     property bool showToolTip: true
+    // The tooltip, when it says more than the name.
+    property string toolTipText: label
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
@@ -32,8 +34,8 @@ AbstractButton {
     Keys.onEnterPressed: clicked()
 
     MvToolTip {
-        visible: control.showToolTip && control.label !== "" && (control.hovered || control.visualFocus)
-        text: control.label
+        visible: control.showToolTip && control.toolTipText !== "" && (control.hovered || control.visualFocus)
+        text: control.toolTipText
     }
 
     contentItem: Item {

@@ -60,6 +60,8 @@
 #include "client/views/user_panel_state.h"
 #include "client/views/view_records.h"
 #include "client/views/voice_session_view.h"
+#include "client/views/screen_share_video_item.h"
+#include "client/views/screen_source_picker.h"
 #include "client/state/record_list_model.h"
 #include "client/views/view_objects.h"
 
@@ -763,6 +765,25 @@ public:
     {
         return ViewObjects::take<mirvane::PushToTalkCapture>(engine, "PushToTalk");
     }
+};
+
+struct SourcePickerSingleton {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ScreenSourcePicker)
+    QML_NAMED_ELEMENT(SourcePicker)
+    QML_SINGLETON
+public:
+    static mirvane::ScreenSourcePicker *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return ViewObjects::take<mirvane::ScreenSourcePicker>(engine, "SourcePicker");
+    }
+};
+
+// A participant's screen share video, drawn from the room (not a singleton).
+struct ScreenShareVideoElement {
+    Q_GADGET
+    QML_FOREIGN(mirvane::ScreenShareVideoItem)
+    QML_NAMED_ELEMENT(ScreenShareVideo)
 };
 
 } // namespace mirvane::qml
