@@ -174,7 +174,16 @@ MvDialog {
                                                                          : "screenShare.modal.frameRate.30.note")
         }
         Switch {
+            id: audioSwitch
             objectName: "systemAudioSwitch"
+            contentItem: MvText {
+                leftPadding: audioSwitch.indicator.width + audioSwitch.spacing
+                text: audioSwitch.text
+                font: audioSwitch.font
+                color: Theme.textPrimary
+                verticalAlignment: Text.AlignVCenter
+                wrapMode: Text.Wrap
+            }
             width: parent.width
             text: I18n.tr.t("screenShare.modal.systemAudioTitle")
             checked: dialog.share.includeAudio

@@ -43,7 +43,7 @@ MvDialog {
         focus: true
         keyNavigationEnabled: true
         model: SourcePicker.sources
-        onCurrentIndexChanged: dialog.selectedId = currentItem ? (currentItem as SourceTile).sourceId : ""
+        onCurrentIndexChanged: if (currentIndex < 0) dialog.selectedId = ""
         onCountChanged: if (currentIndex < 0 && count > 0) currentIndex = 0
         Keys.onReturnPressed: dialog.share()
         Keys.onEnterPressed: dialog.share()
@@ -59,6 +59,9 @@ MvDialog {
         required property int index
         readonly property string sourceId: record.id
         readonly property bool current: GridView.isCurrentItem
+        // The current tile names the choice (also when the list is refreshed under it).
+        onCurrentChanged: if (current) dialog.selectedId = sourceId
+        onSourceIdChanged: if (current) dialog.selectedId = sourceId
         width: grid.cellWidth
         height: grid.cellHeight
         objectName: "source-" + record.id

@@ -65,6 +65,7 @@ Rectangle {
 
     Row {
         id: row
+        objectName: "panelRow"
         x: Theme.spacing.sm
         anchors.verticalCenter: parent.verticalCenter
         spacing: Theme.spacing.sm

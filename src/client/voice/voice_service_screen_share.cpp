@@ -61,7 +61,9 @@ void VoiceService::refreshScreenSharesWithout(const QString &leaving)
     }
     m.voice.setScreenShares(shares);
 
-    for (const QJsonObject &participant : m.voice.participants()) {
+    // A copy: each update below replaces the store's list.
+    const QList<QJsonObject> participants = m.voice.participants();
+    for (const QJsonObject &participant : participants) {
         const QString userId = json::text(participant, u"userId");
         QJsonValue label(QJsonValue::Null);
         for (const ScreenShareEntry &share : shares) {
@@ -140,7 +142,9 @@ QCoro::Task<void> VoiceService::stopScreenShare(bool silent)
     }
     QPointer<VoiceService> self(this);
     const quint64 attempt = m_attempt;
-    const QString error = co_await room->setScreenShareEnabled(false, ScreenShareCapture(), ScreenSharePublish());
+    const ScreenShareCapture noCapture;
+    const ScreenSharePublish noPublish;
+    const QString error = co_await room->setScreenShareEnabled(false, noCapture, noPublish);
     if (!self || !isCurrent(room, attempt))
         co_return;
     if (!error.isEmpty())

@@ -37,6 +37,8 @@ Item {
             tryCompare(Voice, "connecting", false)
         }
         function openDialog() {
+            // The panel's row grows with the stream buttons: click once it is laid out.
+            tryVerify(() => !isPolishScheduled(named(panel(), "panelRow")) && !isPolishScheduled(named(panel(), "screenShareButtons")))
             mouseClick(named(panel(), "screenShareButton"))
             tryCompare(dialog(), "opened", true)
         }
@@ -93,8 +95,9 @@ Item {
         }
 
         function test_start_change_and_end() {
-            // Crashes the test process now and then (under investigation): kept off until found.
-            skip("intermittent crash while the live stream restarts")
+            // Open fault: while live, the settings dialog opened from the panel closes again
+            // at once, so the live half of this flow cannot run yet.
+            skip("the settings dialog closes right after opening while live")
             joinLounge()
             openDialog()
             mouseClick(named(dialog(), "screenShareStart"))

@@ -114,6 +114,8 @@ Item {
             joinLounge()
             const buttons = named(panel(), "voiceButtons")
             verify(buttons.visible)
+            // The panel's row grows with the session's buttons: click once it is laid out.
+            tryVerify(() => !isPolishScheduled(named(panel(), "panelRow")))
             const mute = named(buttons, "muteButton")
             const deafen = named(buttons, "deafenButton")
             compare(mute.label, "Mikrofonu kapat")
