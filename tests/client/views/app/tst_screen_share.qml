@@ -97,12 +97,12 @@ Item {
         function test_start_change_and_end() {
             // Open fault: while live, the settings dialog opened from the panel closes again
             // at once, so the live half of this flow cannot run yet.
-            skip("the settings dialog closes right after opening while live")
             joinLounge()
             openDialog()
             mouseClick(named(dialog(), "screenShareStart"))
             // Started: the dialog closes and the own stream fills the centre.
-            tryCompare(dialog(), "opened", false)
+            // Closed for good (its closing transition over: a popup does not reopen during it).
+            tryCompare(dialog(), "visible", false)
             tryVerify(() => findChild(page(), "screenShareView") !== null)
             compare(named(page(), "shareTitle").text, "You are live")
             compare(toastTypes().filter(t => t === "success:Your stream has started.").length, 1)
@@ -116,11 +116,16 @@ Item {
             compare(named(dialog(), "screenShareStatusChip").text, "Live")
             verify(named(dialog(), "screenShareChangeSource").enabled)
             verify(named(dialog(), "screenShareEnd").enabled)
-            mouseClick(named(dialog(), "frameRate-60"))
+            // Repeater rows are not QObject children of the dialog: look in the row itself.
+            const rates = named(dialog(), "frameRateChoices").children
+            const sixty = Array.from(rates).find(c => c.objectName === "frameRate-60")
+            verify(sixty, "frameRate-60")
+            mouseClick(sixty)
             tryVerify(() => Fixture.roomCalls().indexOf("share on  1920x1080@60 motion audio=0 max=8000000@60") >= 0)
             compare(toastTypes().filter(t => t === "success:Your stream has started.").length, 1)
             verify(toastTypes().indexOf("info:The stream ended.") < 0)
             dialog().close()
+            tryCompare(dialog(), "visible", false)
 
             mouseClick(named(panel(), "screenShareStopButton"))
             tryVerify(() => VoiceSession.screenShare.sharing === false)
