@@ -1,5 +1,7 @@
 #include "client/api/presigned_upload.h"
 
+#include "client/api/local_development_tls.h"
+
 #include "client/api/json_read.h"
 
 #include <QFile>
@@ -102,6 +104,9 @@ QCoro::Task<std::optional<QString>> postPresignedForm(QNetworkAccessManager &net
     request.setTransferTimeout(0);
     QPointer<QNetworkReply> reply = network.post(request, form);
     form->setParent(reply);
+    // The same development setting as downloads: a local https storage with its own certificate.
+    if (relaxesCertificateTrust(url, acceptsLocalSelfSignedFromEnvironment()))
+        acceptUnverifiedCertificate(reply);
     co_await reply.data();
     if (!reply)
         co_return transportFailed;

@@ -1,5 +1,7 @@
 #include "host/transfers/local_aware_http.h"
 
+#include "client/api/local_development_tls.h"
+
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QSslError>
@@ -16,13 +18,12 @@ public:
 
 TransferSettings TransferSettings::fromEnvironment()
 {
-    return TransferSettings{qEnvironmentVariable("MIRVANE_ACCEPT_LOCAL_SELF_SIGNED") == QLatin1String("1")};
+    return TransferSettings{acceptsLocalSelfSignedFromEnvironment()};
 }
 
 bool isLocalDevelopmentHost(const QString &host)
 {
-    return host == u"localhost" || host == u"127.0.0.1" || host == u"::1" || host == u"host.docker.internal" ||
-           host == u"host.containers.internal";
+    return isLocalTransferHost(host);
 }
 
 LocalAwareHttpClient::LocalAwareHttpClient(bool acceptUnverifiedCertificates)
@@ -36,22 +37,14 @@ QNetworkReply *LocalAwareHttpClient::get(const QUrl &url)
 {
     QNetworkReply *reply = m_manager->get(QNetworkRequest(url));
     if (m_acceptUnverified) {
-        QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &errors) {
-            // Only the certificate's trust is waived; a name that does not match still fails.
-            for (const QSslError &error : errors) {
-                if (error.error() == QSslError::HostNameMismatch)
-                    return;
-            }
-            reply->ignoreSslErrors(errors);
-        });
+        acceptUnverifiedCertificate(reply);
     }
     return reply;
 }
 
 std::unique_ptr<LocalAwareHttpClient> buildLocalAwareHttpClient(const QUrl &url, const TransferSettings &settings)
 {
-    const bool relaxed = settings.acceptLocalSelfSignedCertificates && url.scheme() == u"https" &&
-                         isLocalDevelopmentHost(url.host().toLower());
+    const bool relaxed = relaxesCertificateTrust(url, settings.acceptLocalSelfSignedCertificates);
     return std::make_unique<LocalAwareHttpClient>(relaxed);
 }
 
