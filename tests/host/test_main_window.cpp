@@ -122,8 +122,9 @@ private slots:
         QVERIFY(window->flags() & Qt::FramelessWindowHint);
         QCOMPARE(host->clientLayer()->rootItem()->parentItem(), window->contentItem());
         QCOMPARE(host->clientLayer()->rootItem()->size(), QSizeF(window->size()));
-        // The sign-in view comes once the stored session has been read.
-        QTRY_VERIFY(item(*host, "productVersion"));
+        // The sign-in view comes once the stored session has been read (the first read of
+        // the test's fresh secret service can take several seconds on a busy machine).
+        QTRY_VERIFY_WITH_TIMEOUT(item(*host, "productVersion"), 20000);
         QCOMPARE(item(*host, "productVersion")->property("text").toString(), QStringLiteral("v0.1.4"));
     }
 
