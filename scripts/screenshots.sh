@@ -19,7 +19,7 @@
 # (server-create-dialog, server-join-dialog), and the settings dialog on each tab
 # (server-settings-general, -permissions, -roles, -emojis, -moderation, -bans, -invites), and
 # the control centre's tabs (settings-profile, settings-server, settings-audio with
-# settings-audio-meter, settings-app). The views are shown over seeded stores
+# settings-audio-meter, settings-audio-capture (the push-to-talk shortcut waiting for keys), settings-app). The views are shown over seeded stores
 # by build/tests/client/views/test_views_screens, which also fails on raw keys or cut text.
 # Then the real program in each language (the language set in its settings):
 # app-signin-<lang>.png signed out, and, signed in by a handoff link against

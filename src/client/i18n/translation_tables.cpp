@@ -28,19 +28,20 @@ QJsonObject TranslationTables::readTableFile(const QString &path)
 }
 
 TranslationTables::TranslationTables(const QJsonObject &en, const QJsonObject &tr)
-    : m_en(parseTable(en)), m_tr(parseTable(tr))
 {
+    m_en.raw = en;
+    m_tr.raw = tr;
 }
 
-TranslationTables::Table TranslationTables::parseTable(const QJsonObject &object)
+const TextTemplate *TranslationTables::entry(const Table &table, const QString &key) const
 {
-    Table table;
-    table.reserve(object.size());
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (it->isString())
-            table.insert(it.key(), TextTemplate::parse(it.key(), it->toString()));
-    }
-    return table;
+    auto parsed = table.parsed.find(key);
+    if (parsed != table.parsed.end())
+        return &parsed->second;
+    const auto raw = table.raw.constFind(key);
+    if (raw == table.raw.constEnd() || !raw->isString())
+        return nullptr;
+    return &table.parsed.emplace(key, TextTemplate::parse(key, raw->toString())).first->second;
 }
 
 std::shared_ptr<const TranslationTables> TranslationTables::fromResources()
@@ -51,13 +52,12 @@ std::shared_ptr<const TranslationTables> TranslationTables::fromResources()
 
 const TextTemplate *TranslationTables::find(Language language, const QString &key) const
 {
+    const QMutexLocker lock(&m_mutex);
     if (language == Language::En) {
-        auto it = m_en.constFind(key);
-        if (it != m_en.constEnd())
-            return &*it;
+        if (const TextTemplate *found = entry(m_en, key))
+            return found;
     }
-    auto it = m_tr.constFind(key);
-    return it != m_tr.constEnd() ? &*it : nullptr;
+    return entry(m_tr, key);
 }
 
 QString TranslationTables::translate(Language language, const QString &key, const QVariantMap &params) const

@@ -2,14 +2,17 @@
 #include "client/i18n/language.h"
 #include "client/i18n/text_template.h"
 
-#include <QHash>
 #include <QJsonObject>
+#include <QMutex>
 #include <memory>
+#include <unordered_map>
 
 namespace mirvane::i18n {
 
-// The English and Turkish tables, parsed once. A key missing from the chosen
-// language is looked up in the Turkish table; missing from both, the key itself.
+// The English and Turkish tables. A key missing from the chosen language is looked up in
+// the Turkish table; missing from both, the key itself. An entry is parsed the first time
+// it is asked for and kept: a run shows a small part of either table, and parsing both
+// whole at start-up cost more memory than the raw tables themselves.
 class TranslationTables {
 public:
     TranslationTables(const QJsonObject &en, const QJsonObject &tr);
@@ -19,14 +22,25 @@ public:
     static QJsonObject readTableFile(const QString &path);
 
     QString translate(Language language, const QString &key, const QVariantMap &params = {}) const;
-    // The entry a lookup reaches, or null when neither table holds the key.
+    // The entry a lookup reaches, or null when neither table holds the key. It stays valid
+    // as long as the tables do.
     const TextTemplate *find(Language language, const QString &key) const;
 
 private:
-    using Table = QHash<QString, TextTemplate>;
-    static Table parseTable(const QJsonObject &object);
+    struct KeyHash {
+        size_t operator()(const QString &key) const noexcept { return qHash(key); }
+    };
+    struct Table {
+        QJsonObject raw;
+        // Node-based, so an entry's address survives later insertions.
+        mutable std::unordered_map<QString, TextTemplate, KeyHash> parsed;
+    };
+    const TextTemplate *entry(const Table &table, const QString &key) const;
+
     Table m_en;
     Table m_tr;
+    // Lookups may come from any thread.
+    mutable QMutex m_mutex;
 };
 
 // The tables translate() and translateIn() read: the compiled-in ones unless replaced.

@@ -94,7 +94,7 @@ MvMenu {
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontSize.sm
             }
-            Slider {
+            MvSlider {
                 id: volume
                 objectName: "occupantVolume"
                 width: parent.width - 2 * Theme.spacing.sm

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Shapes
 import Mirvane.Views
 
 // The application shell: the title bar on top and the main stage below it. The stage shows
@@ -38,19 +39,34 @@ Rectangle {
         anchors { top: titleBar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
         clip: true
 
-        Image {
+        // The violet glow behind the sign-in and update screens, drawn as a gradient rather
+        // than decoded from an image: no decoder thread or raster at start-up.
+        Shape {
+            id: glow
+            readonly property real size: Math.max(parent.width, parent.height) * 1.1
             anchors.centerIn: parent
-            width: Math.max(parent.width, parent.height) * 1.1
-            height: width
-            source: "assets/glow.svg"
-            sourceSize.width: 512
-            sourceSize.height: 512
-            smooth: true
+            width: size
+            height: size
             visible: root.stageView !== "workspace"
-            // Decoded off the UI thread so it does not delay the first frame; fades in.
-            asynchronous: true
-            opacity: status === Image.Ready ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: 180 } }
+            ShapePath {
+                strokeColor: "transparent"
+                fillGradient: RadialGradient {
+                    centerX: glow.size / 2
+                    centerY: glow.size / 2
+                    centerRadius: glow.size / 2
+                    focalX: centerX
+                    focalY: centerY
+                    GradientStop { position: 0; color: Theme.glowCentre }
+                    GradientStop { position: 0.45; color: Theme.glowMiddle }
+                    GradientStop { position: 1; color: "transparent" }
+                }
+                startX: 0
+                startY: 0
+                PathLine { x: glow.size; y: 0 }
+                PathLine { x: glow.size; y: glow.size }
+                PathLine { x: 0; y: glow.size }
+                PathLine { x: 0; y: 0 }
+            }
         }
 
         Loader {

@@ -38,6 +38,9 @@ QtObject {
     readonly property color focusRing: "#a8b3ff"
     readonly property color backdrop: Qt.rgba(0.02, 0.024, 0.035, 0.66)
     readonly property color backdropLight: Qt.rgba(0.02, 0.024, 0.035, 0.4)
+    // The sign-in glow: violet fading out from the centre.
+    readonly property color glowCentre: Qt.rgba(0.435, 0.388, 1, 0.30)
+    readonly property color glowMiddle: Qt.rgba(0.435, 0.388, 1, 0.10)
     // Cards over the sign-in glow: the form, and the header's feature cards.
     readonly property color glassCard: Qt.rgba(0.082, 0.094, 0.118, 0.94)
     readonly property color glassCardSoft: Qt.rgba(0.086, 0.098, 0.125, 0.78)

@@ -616,6 +616,11 @@ private slots:
         QTRY_VERIFY(find(QStringLiteral("micMeter")));
         find(QStringLiteral("micMeter"))->setProperty("level", 62);
         shoot(QStringLiteral("settings-audio-meter"));
+        // The shortcut button waiting for the next key combination.
+        QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, centreOf(QStringLiteral("pushToTalkCaptureButton")));
+        QTRY_VERIFY(m_fixture.pushToTalk.capturing());
+        shoot(QStringLiteral("settings-audio-capture"));
+        m_fixture.pushToTalk.endCapture();
         m_fixture.settings.setVoiceActivationMode(QStringLiteral("open-mic"));
         m_fixture.controlCentre.close();
         QTRY_VERIFY(!find(QStringLiteral("tabTitle")) || !find(QStringLiteral("tabTitle"))->isVisible());

@@ -160,7 +160,7 @@ MvMenu {
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontSize.sm
             }
-            Slider {
+            MvSlider {
                 id: volume
                 objectName: "memberVolume"
                 width: parent.width - 2 * Theme.spacing.sm

@@ -28,7 +28,7 @@ Column {
             font.pixelSize: Theme.fontSize.sm
             font.weight: Font.Medium
         }
-        Slider {
+        MvSlider {
             width: parent.width
             from: 0
             to: levelSlider.to

@@ -26,7 +26,8 @@ Row {
             color: Theme.accentFaint
             border.width: 2
             border.color: Theme.micBarLow
-            scale: Math.max(0.25, 0.25 + meter.level / 150)
+            // Never smaller than the level text inside it.
+            scale: 0.6 + Math.min(100, Math.max(0, meter.level)) / 250
         }
         MvText {
             objectName: "levelText"
