@@ -4,7 +4,6 @@
 
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
-#include <QSslError>
 
 namespace mirvane::host {
 namespace {
@@ -19,11 +18,6 @@ public:
 TransferSettings TransferSettings::fromEnvironment()
 {
     return TransferSettings{acceptsLocalSelfSignedFromEnvironment()};
-}
-
-bool isLocalDevelopmentHost(const QString &host)
-{
-    return isLocalTransferHost(host);
 }
 
 LocalAwareHttpClient::LocalAwareHttpClient(bool acceptUnverifiedCertificates)

@@ -18,10 +18,6 @@ struct TransferSettings {
     static TransferSettings fromEnvironment();
 };
 
-// localhost, 127.0.0.1, ::1, host.docker.internal, host.containers.internal (exact,
-// lower-case host text).
-bool isLocalDevelopmentHost(const QString &host);
-
 // An HTTP client for one transfer: system proxy settings, no time-outs, certificate and
 // host-name verification on, except that with the development setting an https address on
 // a local development host also accepts a certificate that does not verify (host-name
