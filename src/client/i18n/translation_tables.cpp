@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <utility>
 
 namespace mirvane::i18n {
 
@@ -33,8 +34,16 @@ TranslationTables::TranslationTables(const QJsonObject &en, const QJsonObject &t
     m_tr.raw = tr;
 }
 
+TranslationTables::TranslationTables(const QString &enPath, const QString &trPath)
+{
+    m_en.path = enPath;
+    m_tr.path = trPath;
+}
+
 const TextTemplate *TranslationTables::entry(const Table &table, const QString &key) const
 {
+    if (!table.path.isEmpty())
+        table.raw = readTableFile(std::exchange(table.path, QString()));
     auto parsed = table.parsed.find(key);
     if (parsed != table.parsed.end())
         return &parsed->second;
@@ -46,8 +55,8 @@ const TextTemplate *TranslationTables::entry(const Table &table, const QString &
 
 std::shared_ptr<const TranslationTables> TranslationTables::fromResources()
 {
-    return std::make_shared<const TranslationTables>(readTableFile(QStringLiteral(":/i18n/en.json")),
-                                                     readTableFile(QStringLiteral(":/i18n/tr.json")));
+    return std::make_shared<const TranslationTables>(QStringLiteral(":/i18n/en.json"),
+                                                     QStringLiteral(":/i18n/tr.json"));
 }
 
 const TextTemplate *TranslationTables::find(Language language, const QString &key) const

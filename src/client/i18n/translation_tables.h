@@ -16,6 +16,9 @@ namespace mirvane::i18n {
 class TranslationTables {
 public:
     TranslationTables(const QJsonObject &en, const QJsonObject &tr);
+    // Tables read from these files when first needed: a run in one language never reads
+    // the other unless a key is missing from it.
+    TranslationTables(const QString &enPath, const QString &trPath);
     // The tables compiled into the program (:/i18n/en.json and :/i18n/tr.json).
     static std::shared_ptr<const TranslationTables> fromResources();
     // One table file as JSON; empty (and logged) when missing or not an object.
@@ -31,7 +34,9 @@ private:
         size_t operator()(const QString &key) const noexcept { return qHash(key); }
     };
     struct Table {
-        QJsonObject raw;
+        // Read into raw on first use, then cleared.
+        mutable QString path;
+        mutable QJsonObject raw;
         // Node-based, so an entry's address survives later insertions.
         mutable std::unordered_map<QString, TextTemplate, KeyHash> parsed;
     };
