@@ -27,8 +27,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "../../support"))
 sys.path.insert(0, HERE)
-from atspi_program import (Atspi, Program, is_selected, is_showing, press, start_accessibility_bus,  # noqa: E402
-                           stop_process, walk, wait_for)
+from atspi_program import (Atspi, Program, is_showing, press, start_accessibility_bus, stop_process, walk,  # noqa: E402
+                           wait_for)
 from voice_e2e_support import SOURCE, Peer, add_devices, find_button, find_node, profile_env, start_service  # noqa: E402
 
 COLOUR = (40, 170, 90)  # the share's colour: no grey, so a wrong channel order shows
@@ -100,11 +100,14 @@ class ScreenShareEndToEnd(unittest.TestCase):
                                     "micDeviceId": "mira_microphone"})
         self.addCleanup(program.stop)
         app = program.application(timeout=60)
-        server = wait_for(lambda: find_button(app, "Mirvane HQ"), timeout=60)
-        self.assertIsNotNone(server, f"no server button\n{program.log_text()[-2000:]}")
-        if not is_selected(server):
-            press(server)
+        # The demo opens on Mirvane HQ; only else is its rail button pressed (pressing the
+        # sidebar's header of the same name would open the server menu over the picture).
         row = wait_for(lambda: find_button(app, "Gaming"), timeout=30)
+        if row is None:
+            server = wait_for(lambda: find_button(app, "Mirvane HQ"), timeout=30)
+            self.assertIsNotNone(server, f"no server button\n{program.log_text()[-2000:]}")
+            press(server)
+            row = wait_for(lambda: find_button(app, "Gaming"), timeout=30)
         self.assertIsNotNone(row, f"no Gaming row\n{program.log_text()[-2000:]}")
         press(row)
         stage = wait_for(lambda: find_node(app, "panel", "Gaming"), timeout=30)
@@ -122,12 +125,14 @@ class ScreenShareEndToEnd(unittest.TestCase):
         self.assertIsNotNone(video, f"no share view\n{program.log_text()[-2000:]}")
         extents = video.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
         centre = (extents.x + extents.width // 2, extents.y + extents.height // 2)
-        self.settle("the share's colour at the picture's centre", lambda: grab_average(*centre),
-                    lambda c: all(abs(c[i] - COLOUR[i]) <= TOLERANCE for i in range(3)))
+        try:
+            self.settle("the share's colour at the picture's centre", lambda: grab_average(*centre),
+                        lambda c: all(abs(c[i] - COLOUR[i]) <= TOLERANCE for i in range(3)))
+        finally:
+            if self.shots:  # also when it failed: the shot shows what the view drew instead
+                save_window(program.process.pid, os.path.join(self.shots, f"app-screen-share-remote-{language}.png"))
         self.settle("mira plays the share's audio", lambda: self.peer.ask("sink", sink="mira_speakers", ms=600),
                     lambda s: s["shareTone"] > SHARE_TONE * 0.3)
-        if self.shots:
-            save_window(program.process.pid, os.path.join(self.shots, f"app-screen-share-remote-{language}.png"))
 
         # kaan stops: the badge goes and the centre is the channel's stage again.
         self.peer.ask("unshare")
