@@ -29,7 +29,8 @@ sys.path.insert(0, os.path.join(HERE, "../../support"))
 sys.path.insert(0, HERE)
 from atspi_program import (Atspi, Program, is_showing, press, start_accessibility_bus, stop_process, walk,  # noqa: E402
                            wait_for)
-from voice_e2e_support import SOURCE, Peer, add_devices, find_button, find_node, profile_env, start_service  # noqa: E402
+from voice_e2e_support import (SOURCE, EndToEndCase, Peer, add_devices, find_button, find_node,  # noqa: E402
+                               profile_env, start_service)
 
 COLOUR = (40, 170, 90)  # the share's colour: no grey, so a wrong channel order shows
 TOLERANCE = 16  # per channel, for VP8 and the YUV round trip
@@ -63,7 +64,7 @@ def save_window(pid, path):
     subprocess.run(["import", "-window", window, path], check=True)
 
 
-class ScreenShareEndToEnd(unittest.TestCase):
+class ScreenShareEndToEnd(EndToEndCase):
     def setUp(self):
         self.bus = start_accessibility_bus()
         self.addCleanup(stop_process, self.bus)
@@ -75,15 +76,6 @@ class ScreenShareEndToEnd(unittest.TestCase):
         self.addCleanup(self.peer.stop)
         self.profiles = tempfile.TemporaryDirectory()
         self.addCleanup(self.profiles.cleanup)
-
-    def settle(self, what, read, good, timeout=30):
-        """Reads until good(reading) holds; fails with the last reading."""
-        last = []
-
-        def attempt():
-            last[:] = [read()]
-            return good(last[0])
-        self.assertTrue(wait_for(attempt, timeout=timeout, step=0.3), f"{what}: last {last}")
 
     def test_a_participants_share_is_shown_and_heard(self):
         self.peer.ask("world", base=self.url, users=["kaan"], server="Mirvane HQ", channel="Gaming")

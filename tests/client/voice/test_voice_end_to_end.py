@@ -23,7 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "../../support"))
 sys.path.insert(0, HERE)
 from atspi_program import Program, is_selected, press, start_accessibility_bus, stop_process, wait_for  # noqa: E402
-from voice_e2e_support import (Peer, add_devices, audio_libraries, find_button, profile_env,  # noqa: E402
+from voice_e2e_support import (EndToEndCase, Peer, add_devices, audio_libraries, find_button, profile_env,  # noqa: E402
                                start_service)
 
 TONE = 8000  # the participant's tone amplitude
@@ -31,7 +31,7 @@ NOISE = 1200  # RMS of the white noise fed with each voice
 PITCH = {"mira": 150, "deniz": 230}
 
 
-class VoiceEndToEnd(unittest.TestCase):
+class VoiceEndToEnd(EndToEndCase):
     def setUp(self):
         self.bus = start_accessibility_bus()
         self.addCleanup(stop_process, self.bus)
@@ -70,15 +70,6 @@ class VoiceEndToEnd(unittest.TestCase):
 
     def sink(self, name):
         return self.peer.ask("sink", sink=f"{name}_speakers", ms=600)
-
-    def settle(self, what, read, good, timeout=45):
-        """Reads until good(reading) holds; fails with the last reading."""
-        last = []
-
-        def attempt():
-            last[:] = [read()]
-            return good(last[0])
-        self.assertTrue(wait_for(attempt, timeout=timeout, step=0.3), f"{what}: last {last}")
 
     def test_two_programs_and_a_participant_hear_each_other(self):
         world = self.peer.ask("world", base=self.url, users=["kaan", "mira", "deniz"], server="Mirvane HQ",

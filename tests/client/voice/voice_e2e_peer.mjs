@@ -17,10 +17,8 @@
 // Everything stops when standard input closes.
 import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
-import {
-  LocalVideoTrack, Room, RoomEvent, TrackKind, TrackPublishOptions, TrackSource, VideoBufferType, VideoCodec,
-  VideoFrame, VideoSource, dispose,
-} from '@livekit/rtc-node';
+import { Room, RoomEvent, TrackKind, TrackSource, dispose } from '@livekit/rtc-node';
+import { publishSolidShare } from '../../media/support/solid_share.mjs';
 import { publishTone, listen, rms, dominantFrequency, goertzelPower, sampleRate } from '../../media/support/tones.mjs';
 
 const say = (value) => process.stdout.write(`@peer ${JSON.stringify(value)}\n`);
@@ -175,26 +173,19 @@ const handlers = {
       shareTone: amplitudeAt(samples, shareToneFrequency), count: samples.length };
   },
   async share({ width = 640, height = 360, rgb = [0, 0, 0], audio = false }) {
-    const source = new VideoSource(width, height);
-    const track = LocalVideoTrack.createVideoTrack('screen', source);
-    const options = new TrackPublishOptions();
-    options.source = TrackSource.SOURCE_SCREENSHARE;
-    options.simulcast = false;
-    options.videoCodec = VideoCodec.VP8;
-    const publication = await room.localParticipant.publishTrack(track, options);
-    const rgba = new Uint8Array(width * height * 4);
-    for (let i = 0; i < rgba.length; i += 4) rgba.set([rgb[0], rgb[1], rgb[2], 255], i);
-    const pump = setInterval(() => source.captureFrame(new VideoFrame(rgba, width, height, VideoBufferType.RGBA)), 66);
-    const sound = audio ? await publishTone(room, shareToneFrequency, 8000, TrackSource.SOURCE_SCREENSHARE_AUDIO) : null;
-    share = { publication, pump, sound };
-    return { shared: publication.sid };
+    const video = await publishSolidShare(room, width, height, rgb);
+    const sound = audio
+      ? await publishTone(room, shareToneFrequency, 8000, TrackSource.SOURCE_SCREENSHARE_AUDIO)
+      : null;
+    share = { video, sound };
+    return { shared: video.publication.sid };
   },
   async unshare() {
     if (!share) return { unshared: false };
-    const { publication, pump, sound } = share;
+    const { video, sound } = share;
     share = null;
-    clearInterval(pump);
-    await room.localParticipant.unpublishTrack(publication.sid);
+    video.stop();
+    await room.localParticipant.unpublishTrack(video.publication.sid);
     if (sound) {
       await sound.stop();
       await room.localParticipant.unpublishTrack(sound.publication.sid);
@@ -221,7 +212,7 @@ for await (const line of lines) {
 }
 for (const child of children) child.kill('SIGTERM');
 for (const l of heard.values()) l.close();
-if (share) clearInterval(share.pump);
+share?.video.stop();
 await share?.sound?.stop().catch(() => {});
 await tone?.stop().catch(() => {});
 await room?.disconnect().catch(() => {});

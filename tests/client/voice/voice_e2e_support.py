@@ -8,6 +8,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "../../support"))
@@ -103,3 +104,14 @@ def find_node(app, role, name):
 
 def find_button(app, name):
     return find_node(app, "push button", name)
+
+
+class EndToEndCase(unittest.TestCase):
+    def settle(self, what, read, good, timeout=45):
+        """Reads until good(reading) holds; fails with the last reading."""
+        last = []
+
+        def attempt():
+            last[:] = [read()]
+            return good(last[0])
+        self.assertTrue(wait_for(attempt, timeout=timeout, step=0.3), f"{what}: last {last}")

@@ -8,7 +8,8 @@ const frameSamples = 480; // 10 ms
 // screen share's audio); returns { track, publication, stop }.
 export async function publishTone(room, frequency, amplitude = 8000, trackSource = TrackSource.SOURCE_MICROPHONE) {
   const source = new AudioSource(sampleRate, 1, 200);
-  const track = LocalAudioTrack.createAudioTrack(trackSource === TrackSource.SOURCE_MICROPHONE ? 'microphone' : 'screen-audio', source);
+  const name = trackSource === TrackSource.SOURCE_MICROPHONE ? 'microphone' : 'screen-audio';
+  const track = LocalAudioTrack.createAudioTrack(name, source);
   const options = new TrackPublishOptions();
   options.source = trackSource;
   const publication = await room.localParticipant.publishTrack(track, options);
