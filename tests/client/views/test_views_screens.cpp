@@ -452,7 +452,8 @@ private slots:
         m_fixture.seedScreenShare(false, false, false);
         shoot(QStringLiteral("screen-share-waiting"));
         m_fixture.seedScreenShare(true, true, false);
-        QTRY_VERIFY(find(QStringLiteral("shareVideo")));
+        // The picture is dropped whenever the item changes user: wait until it is one's own.
+        QTRY_COMPARE(find(QStringLiteral("shareVideo"))->property("userId").toString(), QStringLiteral("u-mira"));
         QMetaObject::invokeMethod(find(QStringLiteral("shareVideo")), "showFrame", Q_ARG(QImage, frame));
         shoot(QStringLiteral("screen-share-own"));
         // The workspace's dialogs are popups: QObject children of the page.
