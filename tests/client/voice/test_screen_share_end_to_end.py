@@ -9,8 +9,9 @@ view in the centre, whose picture shows kaan's colour (read from the screen at t
 centre) and whose audio mira plays; when kaan stops, the badge goes and the centre returns
 to the channel's voice stage.
 
-With MIRVANE_SHOTS_DIR set it saves app-screen-share-remote-<lang>.png there, in English and
-(a second run) Turkish.
+With MIRVANE_SHOTS_DIR set it saves app-screen-share-badge-<lang>.png (the badge before it
+is pressed) and app-screen-share-remote-<lang>.png there, in English and (a second run)
+Turkish.
 
 Run inside a display, a D-Bus session with an unlocked keyring and a user-mode PulseAudio
 (tests/support/with-xvfb.sh, with-keyring.sh, with-pulseaudio.sh); MIRVANE_BUILD_DIR names
@@ -109,6 +110,8 @@ class ScreenShareEndToEnd(EndToEndCase):
         badge = wait_for(lambda: find_button(app, text["channelSidebar.voice.liveBadge"]), timeout=30)
         self.assertIsNotNone(badge, f"no LIVE badge\n{program.log_text()[-2000:]}")
         self.assertEqual(badge.get_description(), text["channelSidebar.voice.streamOpen"])
+        if self.shots:
+            save_window(program.process.pid, os.path.join(self.shots, f"app-screen-share-badge-{language}.png"))
         press(badge)
 
         title = re.compile(re.escape(text["voice.screenShareView.remoteTitle"]).replace(re.escape("{name}"), ".+"))
