@@ -19,6 +19,14 @@ Row {
         objectName: "liveBadge"
         visible: marks.record.live === true
         size: "sm"
+        // A badge in the line, not a full button: it leaves the line's own height free.
+        implicitHeight: Theme.control.sm - 2 * Theme.spacing.xs
+        implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
+        leftPadding: Theme.spacing.sm
+        rightPadding: Theme.spacing.sm
+        font.pixelSize: Theme.fontSize.xs
+        font.weight: Font.Bold
+        font.letterSpacing: 0.5
         variant: marks.watching ? "secondary" : "danger"
         text: I18n.tr.t("channelSidebar.voice.liveBadge")
         Accessible.description: I18n.tr.t(marks.watching ? "channelSidebar.voice.streamClose"

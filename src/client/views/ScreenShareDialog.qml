@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Mirvane.Views
 
 // The stream settings: where the session is and whether the own stream runs, the chosen
@@ -173,29 +172,14 @@ MvDialog {
                   + " · " + I18n.tr.t(dialog.share.frameRate >= 60 ? "screenShare.modal.frameRate.60.note"
                                                                          : "screenShare.modal.frameRate.30.note")
         }
-        Switch {
-            id: audioSwitch
+        SettingsToggle {
             objectName: "systemAudioSwitch"
-            contentItem: MvText {
-                leftPadding: audioSwitch.indicator.width + audioSwitch.spacing
-                text: audioSwitch.text
-                font: audioSwitch.font
-                color: Theme.textPrimary
-                verticalAlignment: Text.AlignVCenter
-                wrapMode: Text.Wrap
-            }
             width: parent.width
-            text: I18n.tr.t("screenShare.modal.systemAudioTitle")
-            checked: dialog.share.includeAudio
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontSize.sm
-            palette.windowText: Theme.textPrimary
-            Accessible.role: Accessible.CheckBox
-            Accessible.name: text
-            Accessible.description: I18n.tr.t("screenShare.modal.systemAudioBody")
-            onToggled: dialog.choose(dialog.share.resolution, dialog.share.frameRate, checked)
+            title: I18n.tr.t("screenShare.modal.systemAudioTitle")
+            subtitle: I18n.tr.t("screenShare.modal.systemAudioBody")
+            on: dialog.share.includeAudio
+            onFlipped: dialog.choose(dialog.share.resolution, dialog.share.frameRate, !on)
         }
-        Line { text: I18n.tr.t("screenShare.modal.systemAudioBody") }
     }
 
     actions: [

@@ -4,7 +4,7 @@
 #include "client/state/settings_store.h"
 #include "client/state/voice_store.h"
 #include "client/state/workspace_store.h"
-#include "client/voice/media_room.h"
+#include "client/voice/media_room_cast.h"
 #include "client/voice/screen_share_options.h"
 #include "client/voice/voice_session_rules.h"
 
@@ -46,7 +46,7 @@ QVariantMap screenShareDisplay(const VoiceStore &voice, const WorkspaceStore &wo
     const bool channelScope = voice.activeScope() == QLatin1String("channel");
     const QString channelId = channelScope ? voice.activeChannelId() : QString();
     const bool hasChannel = !channelId.isEmpty();
-    const auto *room = qobject_cast<const MediaRoom *>(voice.room());
+    const auto *room = asMediaRoom(voice.room());
     const bool captureAvailable = room && room->canCaptureDisplay();
     const ScreenSharePreferences &preferences = voice.screenSharePreferences();
 

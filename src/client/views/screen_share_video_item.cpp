@@ -1,7 +1,7 @@
 #include "client/views/screen_share_video_item.h"
 
 #include "client/views/latest_video_frame.h"
-#include "client/voice/media_room.h"
+#include "client/voice/media_room_cast.h"
 
 #include <QQuickWindow>
 #include <QSGImageNode>
@@ -19,7 +19,7 @@ QObject *ScreenShareVideoItem::room() const { return m_room.data(); }
 
 void ScreenShareVideoItem::setRoom(QObject *room)
 {
-    auto *mediaRoom = qobject_cast<MediaRoom *>(room);
+    auto *mediaRoom = asMediaRoom(room);
     if (mediaRoom == m_room)
         return;
     detach();

@@ -443,9 +443,18 @@ private slots:
         QPainter(&frame).fillRect(QRect(200, 150, 900, 500), QColor(0xf2, 0xf4, 0xf8));
         QMetaObject::invokeMethod(find(QStringLiteral("shareVideo")), "showFrame", Q_ARG(QImage, frame));
         shoot(QStringLiteral("screen-share-remote"));
+        // Focus mode: a double click on the picture gives the stream the whole page.
+        QTest::mouseDClick(m_view, Qt::LeftButton, Qt::NoModifier, centreOf(QStringLiteral("shareStage")));
+        QTRY_VERIFY(find(QStringLiteral("screenShareView"))->property("focused").toBool());
+        shoot(QStringLiteral("screen-share-focus"));
+        QTest::mouseDClick(m_view, Qt::LeftButton, Qt::NoModifier, centreOf(QStringLiteral("shareStage")));
+        QTRY_VERIFY(!find(QStringLiteral("screenShareView"))->property("focused").toBool());
         m_fixture.seedScreenShare(false, false, false);
         shoot(QStringLiteral("screen-share-waiting"));
         m_fixture.seedScreenShare(true, true, false);
+        // The picture is dropped whenever the item changes user: wait until it is one's own.
+        QTRY_COMPARE(find(QStringLiteral("shareVideo"))->property("userId").toString(), QStringLiteral("u-mira"));
+        QMetaObject::invokeMethod(find(QStringLiteral("shareVideo")), "showFrame", Q_ARG(QImage, frame));
         shoot(QStringLiteral("screen-share-own"));
         // The workspace's dialogs are popups: QObject children of the page.
         const auto pagePopup = [this](const char *name) {

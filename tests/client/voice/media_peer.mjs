@@ -14,14 +14,12 @@
 //   {"cmd":"leave"}                   the peer leaves
 // The process ends when standard input closes.
 import { createInterface } from 'node:readline';
-import {
-  dispose, LocalVideoTrack, TrackKind, TrackPublishOptions, TrackSource, VideoBufferType, VideoCodec, VideoFrame,
-  VideoSource, VideoStream,
-} from '@livekit/rtc-node';
+import { dispose, TrackKind, TrackSource, VideoBufferType, VideoStream } from '@livekit/rtc-node';
 import { TrackSource as SignalTrackSource } from '@livekit/protocol';
 import { startMediaServer } from '../../media/support/media-server.mjs';
 import { SignalClient } from '../../media/support/signal-client.mjs';
 import { TestParticipant } from '../../media/support/participants.mjs';
+import { publishSolidShare } from '../../media/support/solid_share.mjs';
 import { publishTone, rms, dominantFrequency } from '../../media/support/tones.mjs';
 
 const server = await startMediaServer(['--quiet', '--stdin-lifeline']);
@@ -92,28 +90,19 @@ const handlers = {
     }
   },
   async share({ width = 640, height = 360, rgb = [0, 0, 0] }) {
-    const source = new VideoSource(width, height);
-    const track = LocalVideoTrack.createVideoTrack('screen', source);
-    const options = new TrackPublishOptions();
-    options.source = TrackSource.SOURCE_SCREENSHARE;
-    options.simulcast = false;
-    options.videoCodec = VideoCodec.VP8;
-    const publication = await peer.room.localParticipant.publishTrack(track, options);
-    const rgba = new Uint8Array(width * height * 4);
-    for (let i = 0; i < rgba.length; i += 4) rgba.set([rgb[0], rgb[1], rgb[2], 255], i);
-    const pump = setInterval(() => source.captureFrame(new VideoFrame(rgba, width, height, VideoBufferType.RGBA)), 66);
-    share = { publication, pump };
+    const { publication, stop } = await publishSolidShare(peer.room, width, height, rgb);
+    share = { publication, stop };
     return { shared: publication.sid };
   },
   async unshare() {
     if (!share) return { unshared: false };
-    clearInterval(share.pump);
+    share.stop();
     await peer.room.localParticipant.unpublishTrack(share.publication.sid);
     share = null;
     return { unshared: true };
   },
   async leave() {
-    if (share) clearInterval(share.pump);
+    if (share) share.stop();
     await tone?.stop();
     await peer.leave();
     return { left: true };
@@ -130,7 +119,7 @@ for await (const line of lines) {
     say({ error: String(error?.message ?? error) });
   }
 }
-if (share) clearInterval(share.pump);
+if (share) share.stop();
 await tone?.stop().catch(() => {});
 await peer.leave().catch(() => {});
 await server.stop();

@@ -4,6 +4,7 @@
 // real one is loaded into a host that is not the program and follows the settings.
 #include "client/session/key_value_storage.h"
 #include "client/state/settings_store.h"
+#include "client/voice/media_room_cast.h"
 #include "client/voice/module_voice_media.h"
 #include "client/voice/voice_media_loader.h"
 #include "support/await_task.h"
@@ -89,6 +90,10 @@ private slots:
             QVERIFY(media.loaded());
             QVERIFY(mapped("/libmirvane-voice-media.so"));
             QVERIFY(mapped("/libQt6Multimedia.so"));
+            // The views reach the module's room through a plain QObject (the share's picture,
+            // whether display capture is offered).
+            QObject *asSeenByViews = room.get();
+            QCOMPARE(asMediaRoom(asSeenByViews), room.get());
             // Changes reach the loaded module while a room plays.
             settings.setOutputVolume(40);
             settings.setOutputDeviceId(QStringLiteral("no-such-speakers"));

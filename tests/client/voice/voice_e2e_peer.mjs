@@ -11,10 +11,14 @@
 //   {"cmd":"record","sink":NAME}              starts recording the sink's monitor
 //   {"cmd":"sink","sink":NAME,"ms":500}       {rms, tone, pitch} of what the sink played last
 //   {"cmd":"heard","from":USER_ID,"ms":500}   {rms, pitch, hiss, received} the participant got
+//   {"cmd":"share","width":640,"height":360,"rgb":[r,g,b],"audio":true}
+//        the joined user publishes a solid-colour screen share (and a share audio tone)
+//   {"cmd":"unshare"}                         ends that share
 // Everything stops when standard input closes.
 import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
-import { Room, RoomEvent, TrackKind, dispose } from '@livekit/rtc-node';
+import { Room, RoomEvent, TrackKind, TrackSource, dispose } from '@livekit/rtc-node';
+import { publishSolidShare } from '../../media/support/solid_share.mjs';
 import { publishTone, listen, rms, dominantFrequency, goertzelPower, sampleRate } from '../../media/support/tones.mjs';
 
 const say = (value) => process.stdout.write(`@peer ${JSON.stringify(value)}\n`);
@@ -23,7 +27,9 @@ const heard = new Map(); // remote identity -> listener
 let world = null;
 let room = null;
 let tone = null;
+let share = null;
 const toneFrequency = 1000;
+const shareToneFrequency = 660;
 
 async function api(method, path, body, token) {
   const reply = await fetch(`${world.base}/api${path}`, {
@@ -164,7 +170,27 @@ const handlers = {
   sink({ sink, ms = 500 }) {
     const samples = recordings.get(sink)?.(ms) ?? new Float64Array(0);
     return { rms: rms(samples), tone: amplitudeAt(samples, toneFrequency), pitch: dominantFrequency(samples, 100, 400),
-      count: samples.length };
+      shareTone: amplitudeAt(samples, shareToneFrequency), count: samples.length };
+  },
+  async share({ width = 640, height = 360, rgb = [0, 0, 0], audio = false }) {
+    const video = await publishSolidShare(room, width, height, rgb);
+    const sound = audio
+      ? await publishTone(room, shareToneFrequency, 8000, TrackSource.SOURCE_SCREENSHARE_AUDIO)
+      : null;
+    share = { video, sound };
+    return { shared: video.publication.sid };
+  },
+  async unshare() {
+    if (!share) return { unshared: false };
+    const { video, sound } = share;
+    share = null;
+    video.stop();
+    await room.localParticipant.unpublishTrack(video.publication.sid);
+    if (sound) {
+      await sound.stop();
+      await room.localParticipant.unpublishTrack(sound.publication.sid);
+    }
+    return { unshared: true };
   },
   heard({ from, ms = 500 }) {
     const listener = heard.get(from);
@@ -186,6 +212,8 @@ for await (const line of lines) {
 }
 for (const child of children) child.kill('SIGTERM');
 for (const l of heard.values()) l.close();
+share?.video.stop();
+await share?.sound?.stop().catch(() => {});
 await tone?.stop().catch(() => {});
 await room?.disconnect().catch(() => {});
 await dispose();

@@ -4,12 +4,14 @@ import { AudioFrame, AudioSource, AudioStream, LocalAudioTrack, TrackPublishOpti
 export const sampleRate = 48000;
 const frameSamples = 480; // 10 ms
 
-// Publishes a sine of `frequency` Hz as the microphone; returns { track, publication, stop }.
-export async function publishTone(room, frequency, amplitude = 8000) {
+// Publishes a sine of `frequency` Hz as the microphone (or another audio source, such as a
+// screen share's audio); returns { track, publication, stop }.
+export async function publishTone(room, frequency, amplitude = 8000, trackSource = TrackSource.SOURCE_MICROPHONE) {
   const source = new AudioSource(sampleRate, 1, 200);
-  const track = LocalAudioTrack.createAudioTrack('microphone', source);
+  const name = trackSource === TrackSource.SOURCE_MICROPHONE ? 'microphone' : 'screen-audio';
+  const track = LocalAudioTrack.createAudioTrack(name, source);
   const options = new TrackPublishOptions();
-  options.source = TrackSource.SOURCE_MICROPHONE;
+  options.source = trackSource;
   const publication = await room.localParticipant.publishTrack(track, options);
   let running = true;
   let phase = 0;
