@@ -31,8 +31,8 @@ struct ScreenSharePublish {
 // The failure text of a start the user cancelled or refused; shown to nobody.
 inline QString screenShareCancelled() { return QStringLiteral("cancelled"); }
 
-// Receives the frames of a remote video track, ready to draw, on a media thread (never
-// the client thread; the receiver must not wait on it).
+// Receives the frames of a video track (a remote one, or the own share's preview), ready to
+// draw, on a media thread (never the client thread; the receiver must not wait on it).
 class VideoFrameSink {
 public:
     virtual ~VideoFrameSink() = default;

@@ -10,6 +10,8 @@
 //   {"cmd":"layers","from":"client"} an observer's view of that participant's screen share as the
 //                                     server announces it: {layers: [{width, height, bitrate}]}
 //   {"cmd":"share","width":640,"height":360,"rgb":[r,g,b]}  the peer publishes a solid-colour screen share
+//                                     (15 frames a second; "fps" sets another rate, "moving": true
+//                                     draws a band across a gradient that moves every frame)
 //   {"cmd":"unshare"}                 and takes it down
 //   {"cmd":"leave"}                   the peer leaves
 // The process ends when standard input closes.
@@ -37,6 +39,39 @@ say({
   badToken: await server.token('client', 'room-a', { secret: 'not-the-secret-of-this-server-at-all' }),
   peer: peer.identity,
 });
+
+// A gradient with a band moving across it, a new picture every frame; only the band's
+// columns are redrawn, so the peer's own cost stays small.
+function movingPicture(source, width, height, fps) {
+  const base = new Uint8Array(width * height * 4);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const at = (y * width + x) * 4;
+      base[at] = (x * 255) / width; base[at + 1] = (y * 255) / height; base[at + 2] = ((x + y) * 127) / (width + height); base[at + 3] = 255;
+    }
+  }
+  const picture = base.slice();
+  const band = Math.max(8, Math.floor(width / 10));
+  let frame = 0;
+  let previous = -1;
+  const paint = (from, colour) => {
+    for (let y = 0; y < height; y++) {
+      const row = y * width * 4;
+      for (let x = from; x < Math.min(width, from + band); x++) {
+        const at = row + x * 4;
+        if (colour) picture.set([(y * 7 + frame * 3) & 255, 255 - ((x + frame) & 255), 128, 255], at);
+        else picture.set(base.subarray(at, at + 4), at);
+      }
+    }
+  };
+  return setInterval(() => {
+    if (previous >= 0) paint(previous, false);
+    previous = (frame * 24) % width;
+    paint(previous, true);
+    frame++;
+    source.captureFrame(new VideoFrame(picture, width, height, VideoBufferType.RGBA));
+  }, 1000 / fps);
+}
 
 const handlers = {
   async join({ tone: frequency = 0 }) {
@@ -91,7 +126,7 @@ const handlers = {
       await observer.close();
     }
   },
-  async share({ width = 640, height = 360, rgb = [0, 0, 0] }) {
+  async share({ width = 640, height = 360, rgb = [0, 0, 0], fps = 15, moving = false }) {
     const source = new VideoSource(width, height);
     const track = LocalVideoTrack.createVideoTrack('screen', source);
     const options = new TrackPublishOptions();
@@ -101,7 +136,9 @@ const handlers = {
     const publication = await peer.room.localParticipant.publishTrack(track, options);
     const rgba = new Uint8Array(width * height * 4);
     for (let i = 0; i < rgba.length; i += 4) rgba.set([rgb[0], rgb[1], rgb[2], 255], i);
-    const pump = setInterval(() => source.captureFrame(new VideoFrame(rgba, width, height, VideoBufferType.RGBA)), 66);
+    const pump = moving
+      ? movingPicture(source, width, height, fps)
+      : setInterval(() => source.captureFrame(new VideoFrame(rgba, width, height, VideoBufferType.RGBA)), 1000 / fps);
     share = { publication, pump };
     return { shared: publication.sid };
   },

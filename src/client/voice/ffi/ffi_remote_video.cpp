@@ -50,6 +50,7 @@ void FfiRemoteVideo::deliver(const FfiEvent &frame)
     for (std::uint32_t row = 0; row < frame.videoHeight; ++row)
         std::memcpy(image.scanLine(int(row)), source + std::size_t(row) * stride, rowBytes);
     sink->push(image);
+    m_delivered.fetch_add(1, std::memory_order_relaxed);
 }
 
 } // namespace mirvane

@@ -1,6 +1,7 @@
 #pragma once
 #include "client/voice/screen_share_media.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
@@ -22,10 +23,13 @@ public:
     // Library thread: one decoded frame. Anything but RGBA of a sane size and stride is
     // skipped; nothing is read past what the frame declares.
     void deliver(const FfiEvent &frame);
+    // Frames handed to a sink so far.
+    std::uint64_t framesDelivered() const { return m_delivered.load(std::memory_order_relaxed); }
 
 private:
     std::mutex m_mutex;
     std::unordered_map<std::uint64_t, VideoFrameSinkPtr> m_streams;
+    std::atomic<std::uint64_t> m_delivered{0};
 };
 
 } // namespace mirvane
