@@ -37,6 +37,9 @@ class VideoFrameSink {
 public:
     virtual ~VideoFrameSink() = default;
     virtual void push(const QImage &frame) = 0;
+    // The largest size the receiver draws frames at, in device pixels (empty: as they
+    // come); larger frames may be scaled down before they are pushed. Any thread.
+    virtual QSize drawSize() const { return {}; }
 };
 using VideoFrameSinkPtr = std::shared_ptr<VideoFrameSink>;
 

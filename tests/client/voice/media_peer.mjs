@@ -41,7 +41,7 @@ say({
 });
 
 // A gradient with a band moving across it, a new picture every frame; only the band's
-// columns are redrawn, so the peer's own cost stays small.
+// columns are redrawn, a row at a time, so the peer's own cost stays small.
 function movingPicture(source, width, height, fps) {
   const base = new Uint8Array(width * height * 4);
   for (let y = 0; y < height; y++) {
@@ -51,23 +51,20 @@ function movingPicture(source, width, height, fps) {
     }
   }
   const picture = base.slice();
+  const pixels = new Uint32Array(picture.buffer);
   const band = Math.max(8, Math.floor(width / 10));
   let frame = 0;
   let previous = -1;
-  const paint = (from, colour) => {
-    for (let y = 0; y < height; y++) {
-      const row = y * width * 4;
-      for (let x = from; x < Math.min(width, from + band); x++) {
-        const at = row + x * 4;
-        if (colour) picture.set([(y * 7 + frame * 3) & 255, 255 - ((x + frame) & 255), 128, 255], at);
-        else picture.set(base.subarray(at, at + 4), at);
-      }
-    }
-  };
   return setInterval(() => {
-    if (previous >= 0) paint(previous, false);
-    previous = (frame * 24) % width;
-    paint(previous, true);
+    const from = (frame * 24) % width;
+    const to = Math.min(width, from + band);
+    for (let y = 0; y < height; y++) {
+      const row = y * width;
+      if (previous >= 0) picture.set(base.subarray((row + previous) * 4, (row + Math.min(width, previous + band)) * 4), (row + previous) * 4);
+      // Little-endian RGBA: alpha in the top byte.
+      pixels.fill((0xff000000 | (128 << 16) | ((255 - frame) & 255) << 8 | ((y + frame * 3) & 255)) >>> 0, row + from, row + to);
+    }
+    previous = from;
     frame++;
     source.captureFrame(new VideoFrame(picture, width, height, VideoBufferType.RGBA));
   }, 1000 / fps);

@@ -243,7 +243,8 @@ private slots:
 
     // One's own share comes back to a sink attached with the local identity: a smaller,
     // slower preview of the capture, with the screen's colour, until detached or stopped.
-    void previewsTheOwnShare()
+    // (One function with the leaving cases: each media peer costs seconds to start.)
+    void ownSharePreviewAndLeaving()
     {
         SolidWindow solid(shown);
         solid.showFullScreen();
@@ -269,7 +270,7 @@ private slots:
         const QImage frame = sink->last();
         const QSize screen = solid.screen()->geometry().size() * solid.screen()->devicePixelRatio();
         QCOMPARE(frame.size(), fitCaptureSize(fitCaptureSize(screen, QSize(1920, 1080)), QSize(1280, 800)));
-        QCOMPARE(frame.format(), QImage::Format_RGBA8888);
+        QCOMPARE(frame.format(), QImage::Format_RGB32);
         const QPoint centre(frame.width() / 2, frame.height() / 2);
         QVERIFY2(near(frame.pixelColor(centre), shown), qPrintable(frame.pixelColor(centre).name()));
 
@@ -295,63 +296,51 @@ private slots:
         QTest::qWait(400);
         QCOMPARE(again->count(), atStop);
         QVERIFY(!room->isScreenCaptureRunning());
-    }
 
-    // Leaving the room ends the share on the spot: unpublished, the capture thread joined,
-    // no preview frame afterwards; sharing and leaving again and again, and dropping the
-    // room while frames are on their way, never crash.
-    void leavingEndsTheShare()
-    {
-        SolidWindow solid(shown);
-        solid.showFullScreen();
-        QVERIFY(QTest::qWaitForWindowExposed(&solid));
-
-        MediaPeer peer;
-        QVERIFY2(!peer.url().isEmpty(), "the media server did not start");
-        RemoteAudioMixer mixer;
-        std::unique_ptr<FfiRoom> room = joinedRoom(peer, mixer);
-        QVERIFY(room);
+        // Leaving the room ends the share on the spot: unpublished, the capture thread
+        // joined, no preview frame afterwards; sharing and leaving again and again, and
+        // dropping the room while frames are on their way, never crash.
         room->setSystemAudioSource([] { return std::make_shared<ToneTrack>(660); });
-        const ScreenShareCapture capture = screenCapture(solid, 1280, 720, 30, true);
+        const ScreenShareCapture withAudio = screenCapture(solid, 1280, 720, 30, true);
         for (int round = 0; round < 3; ++round) {
             if (round > 0) {
                 const auto rejoined = test::awaitTask(room->connectTo(peer.url(), peer.token()), 20000);
                 QVERIFY(rejoined.has_value());
                 QCOMPARE(*rejoined, QString());
             }
-            auto sink = std::make_shared<CollectingSink>();
-            room->attachVideo(room->localParticipant().identity, TrackSource::ScreenShare, sink);
-            const auto started = test::awaitTask(room->setScreenShareEnabled(true, capture, {}), 20000);
-            QVERIFY(started.has_value());
-            QCOMPARE(*started, QString());
+            auto leaving = std::make_shared<CollectingSink>();
+            room->attachVideo(room->localParticipant().identity, TrackSource::ScreenShare, leaving);
+            const auto sharing = test::awaitTask(room->setScreenShareEnabled(true, withAudio, {}), 20000);
+            QVERIFY(sharing.has_value());
+            QCOMPARE(*sharing, QString());
             QVERIFY(room->isScreenCaptureRunning());
             QVERIFY(room->isScreenShareAudioPublished());
             QTRY_VERIFY_WITH_TIMEOUT(peerSeesScreenShare(peer), 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(sink->count() >= 2, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(leaving->count() >= 2, 5000);
 
             room->disconnectFrom();
             QVERIFY(!room->isScreenCaptureRunning());
             QVERIFY(!room->isScreenShareEnabled());
             QVERIFY(!room->isScreenShareAudioPublished());
             QCOMPARE(room->screenShareFramesSent(), std::uint64_t(0));
-            const int atLeave = sink->count();
+            const int atLeave = leaving->count();
             QTest::qWait(300);
-            QCOMPARE(sink->count(), atLeave);
+            QCOMPARE(leaving->count(), atLeave);
             QTRY_VERIFY_WITH_TIMEOUT(!peerSeesScreenShare(peer), 10000);
         }
 
         // Dropped while sharing, with a preview sink taking frames.
         const auto rejoined = test::awaitTask(room->connectTo(peer.url(), peer.token()), 20000);
         QVERIFY(rejoined.has_value() && rejoined->isEmpty());
-        auto sink = std::make_shared<CollectingSink>();
-        room->attachVideo(room->localParticipant().identity, TrackSource::ScreenShare, sink);
-        const auto started = test::awaitTask(room->setScreenShareEnabled(true, capture, {}), 20000);
-        QVERIFY(started.has_value() && started->isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(sink->count() >= 2, 5000);
+        auto leaving = std::make_shared<CollectingSink>();
+        room->attachVideo(room->localParticipant().identity, TrackSource::ScreenShare, leaving);
+        const auto sharing = test::awaitTask(room->setScreenShareEnabled(true, withAudio, {}), 20000);
+        QVERIFY(sharing.has_value() && sharing->isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(leaving->count() >= 2, 5000);
         room.reset();
-        const int atDrop = sink->count();
+        const int atDrop = leaving->count();
         QTest::qWait(300);
-        QCOMPARE(sink->count(), atDrop);
+        QCOMPARE(leaving->count(), atDrop);
         QTRY_VERIFY_WITH_TIMEOUT(!peerSeesScreenShare(peer), 10000);
     }
 

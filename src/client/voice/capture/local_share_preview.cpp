@@ -46,11 +46,11 @@ void LocalSharePreview::push(const I420Frame &frame)
                           m_scaled.width / 2, m_scaled.width, m_scaled.height, libyuv::kFilterBilinear);
         source = &m_scaled;
     }
-    QImage image(out, QImage::Format_RGBA8888);
+    QImage image = m_pool->image(out, QImage::Format_RGB32);
     if (image.isNull())
         return;
-    // libyuv's "ABGR" is R, G, B, A in memory.
-    libyuv::I420ToABGR(source->y(), source->width, source->u(), source->width / 2, source->v(), source->width / 2,
+    // libyuv's "ARGB" is B, G, R, A in memory: RGB32 on little-endian machines.
+    libyuv::I420ToARGB(source->y(), source->width, source->u(), source->width / 2, source->v(), source->width / 2,
                        image.bits(), int(image.bytesPerLine()), source->width, source->height);
 
     // Held while handing over, so a sink replaced meanwhile never gets this frame. Sinks

@@ -1,5 +1,6 @@
 #pragma once
 #include "client/voice/capture/i420_frame.h"
+#include "client/voice/capture/video_frame_pool.h"
 #include "client/voice/screen_share_media.h"
 
 #include <QSize>
@@ -9,7 +10,7 @@
 namespace mirvane {
 
 // The preview of one's own share: on the capture thread, at most `maxFrameRate` frames a
-// second are scaled to fit `bounds` and converted to RGBA, then handed to the attached
+// second are scaled to fit `bounds` and converted to RGB32, then handed to the attached
 // sink. Without a sink nothing is converted. After `setSink` returns, the previous sink
 // gets no further frame.
 class LocalSharePreview final : public I420FrameSink {
@@ -29,6 +30,7 @@ private:
     VideoFrameSinkPtr m_sink;       // under m_mutex
     std::int64_t m_lastShownUs = -1; // capture thread only
     I420Frame m_scaled;             // capture thread only
+    const std::shared_ptr<VideoFramePool> m_pool = std::make_shared<VideoFramePool>();
 };
 
 // Hands each captured frame to two sinks in turn (the publication, then the preview).

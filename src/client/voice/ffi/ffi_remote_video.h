@@ -1,4 +1,5 @@
 #pragma once
+#include "client/voice/capture/video_frame_pool.h"
 #include "client/voice/screen_share_media.h"
 
 #include <atomic>
@@ -11,8 +12,9 @@ namespace mirvane {
 struct FfiEvent;
 
 // Remote video streams of the media library and the sink each one draws into. Frames
-// arrive on the library's threads as RGBA, are copied into an image there and handed to
-// the sink; the client thread adds and removes streams.
+// arrive on the library's threads as 32-bit BGRA (Qt's RGB32), are copied into an image
+// from the stream's buffer pool there and handed to the sink; the client thread adds and
+// removes streams.
 class FfiRemoteVideo {
 public:
     static FfiRemoteVideo &instance();
@@ -20,7 +22,7 @@ public:
     void add(std::uint64_t stream, VideoFrameSinkPtr sink);
     void remove(std::uint64_t stream);
 
-    // Library thread: one decoded frame. Anything but RGBA of a sane size and stride is
+    // Library thread: one decoded frame. Anything but BGRA of a sane size and stride is
     // skipped; nothing is read past what the frame declares.
     void deliver(const FfiEvent &frame);
     // Frames handed to a sink so far.
@@ -28,7 +30,11 @@ public:
 
 private:
     std::mutex m_mutex;
-    std::unordered_map<std::uint64_t, VideoFrameSinkPtr> m_streams;
+    struct Stream {
+        VideoFrameSinkPtr sink;
+        std::shared_ptr<VideoFramePool> pool;
+    };
+    std::unordered_map<std::uint64_t, Stream> m_streams;
     std::atomic<std::uint64_t> m_delivered{0};
 };
 
