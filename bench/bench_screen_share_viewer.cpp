@@ -12,6 +12,7 @@
 #include "client/voice/ffi/ffi_room.h"
 #include "client/voice/media_peer.h"
 #include "support/await_task.h"
+#include "virtual_display.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -106,14 +107,8 @@ int fail(const char *why)
 
 int main(int argc, char **argv)
 {
-    const char *display = std::getenv("DISPLAY");
-    if ((!display || !*display) && !std::getenv("MIRVANE_BENCH_XVFB")) {
-        setenv("MIRVANE_BENCH_XVFB", "1", 1);
-        const char *wrapper = MIRVANE_SOURCE_DIR "/tests/support/with-xvfb.sh";
-        execl(wrapper, wrapper, argv[0], static_cast<char *>(nullptr));
-        std::perror("with-xvfb.sh");
+    if (!bench::ensureDisplay(argv))
         return 1;
-    }
     setenv("QT_QPA_PLATFORM", "xcb", 0);
     setenv("QT_QUICK_BACKEND", "software", 0);
     setenv("MIRVANE_SOURCE_DIR", MIRVANE_SOURCE_DIR, 0);
@@ -179,6 +174,13 @@ int main(int argc, char **argv)
     std::printf("screen share viewer frames received: %llu in %.1f s (%.1f per second)\n", (unsigned long long)received,
                 watching.seconds, double(received) / watching.seconds);
     std::printf("screen share viewer frames drawn: %d (%.1f per second)\n", shown, double(shown) / watching.seconds);
+    // On a busy machine the participant's encoder may not keep up with 30 a second: the
+    // cost per frame tells what a full 30 would take.
+    if (received > 0) {
+        const double perFrameMs = (watching.cpu - idle.cpu / idle.seconds * watching.seconds) * 1e3 / double(received);
+        std::printf("screen share viewer cpu per frame received over idle: %.2f ms (at 30 a second: %.1f %% of one core)\n",
+                    perFrameMs, perFrameMs * 30 / 10);
+    }
     // Where the time went, by thread, over idle.
     QList<QPair<double, QString>> threads;
     for (auto it = watching.threads.cbegin(); it != watching.threads.cend(); ++it) {
