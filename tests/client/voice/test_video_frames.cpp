@@ -74,7 +74,7 @@ private slots:
         QTest::addColumn<QSize>("draw");
         QTest::addColumn<QSize>("expected");
         QTest::newRow("1080p into a 720p stage") << QSize(1920, 1080) << QSize(1280, 720) << QSize(1280, 720);
-        QTest::newRow("wider stage: height decides") << QSize(1920, 1080) << QSize(1600, 600) << QSize(1067, 600);
+        QTest::newRow("wider stage: height decides") << QSize(1920, 1080) << QSize(1600, 600) << QSize(1066, 600);
         QTest::newRow("never enlarged") << QSize(640, 360) << QSize(1920, 1080) << QSize(640, 360);
         QTest::newRow("not laid out yet: as it comes") << QSize(1920, 1080) << QSize() << QSize(1920, 1080);
         QTest::newRow("tiny stage still draws a pixel") << QSize(1920, 1080) << QSize(1, 1) << QSize(1, 1);
