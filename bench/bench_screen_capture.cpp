@@ -7,6 +7,7 @@
 #include "client/voice/ffi/ffi_library.h"
 #include "client/voice/ffi/ffi_video_publisher.h"
 #include "livekit_ffi.pb.h"
+#include "virtual_display.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -76,14 +77,8 @@ void measure(int frameRate, std::chrono::seconds length)
 
 int main(int argc, char **argv)
 {
-    const char *display = std::getenv("DISPLAY");
-    if ((!display || !*display) && !std::getenv("MIRVANE_BENCH_XVFB")) {
-        setenv("MIRVANE_BENCH_XVFB", "1", 1);
-        const char *wrapper = MIRVANE_SOURCE_DIR "/tests/support/with-xvfb.sh";
-        execl(wrapper, wrapper, argv[0], static_cast<char *>(nullptr));
-        std::perror("with-xvfb.sh");
+    if (!bench::ensureDisplay(argv))
         return 1;
-    }
     QCoreApplication app(argc, argv);
     if (!X11ScreenCapture::available()) {
         std::printf("screen capture: not measured (no X11 display with shared memory)\n");

@@ -30,6 +30,18 @@ void LatestVideoFrame::push(const QImage &frame)
     }, Qt::QueuedConnection);
 }
 
+QSize LatestVideoFrame::drawSize() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_drawSize;
+}
+
+void LatestVideoFrame::setDrawSize(QSize size)
+{
+    QMutexLocker lock(&m_mutex);
+    m_drawSize = size;
+}
+
 QImage LatestVideoFrame::take()
 {
     QMutexLocker lock(&m_mutex);

@@ -21,14 +21,18 @@ public:
     void detach();
 
     void push(const QImage &frame) override;
+    QSize drawSize() const override;
+    // Receiver's thread: the size it draws at now (device pixels).
+    void setDrawSize(QSize size);
     // The frame that arrived since the last take, else a null image.
     QImage take();
 
 private:
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
     QObject *m_receiver;
     std::function<void()> m_wake;
     QImage m_frame;
+    QSize m_drawSize;
     std::atomic<bool> m_wakePending{false};
 };
 

@@ -4,6 +4,7 @@
 #include "client/voice/media_room_cast.h"
 
 #include <QQuickWindow>
+#include <QtMath>
 #include <QSGImageNode>
 
 namespace mirvane {
@@ -43,6 +44,7 @@ void ScreenShareVideoItem::reattach()
     if (!m_room || m_userId.isEmpty())
         return;
     m_sink = std::make_shared<LatestVideoFrame>(this, [this] { onFrame(); });
+    updateDrawSize();
     m_attachedUserId = m_userId;
     m_room->attachVideo(m_userId, TrackSource::ScreenShare, m_sink);
 }
@@ -62,6 +64,28 @@ void ScreenShareVideoItem::detach()
         emit hasFrameChanged();
         update();
     }
+}
+
+void ScreenShareVideoItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    updateDrawSize();
+}
+
+void ScreenShareVideoItem::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
+        updateDrawSize();
+}
+
+// Frames come no larger than drawn here, so the copy, the upload and the filtering stay small.
+void ScreenShareVideoItem::updateDrawSize()
+{
+    if (!m_sink)
+        return;
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    m_sink->setDrawSize(QSize(qCeil(width() * ratio), qCeil(height() * ratio)));
 }
 
 void ScreenShareVideoItem::onFrame()

@@ -10,8 +10,8 @@ class LatestVideoFrame;
 class MediaRoom;
 
 // Draws a participant's screen share video from the room, fitted into the item with its
-// aspect kept. Frames arrive on a media thread into a one-frame slot; each drawn frame is
-// uploaded once as a texture.
+// aspect kept. Frames arrive on a media thread into a one-frame slot, no larger than the
+// item draws them; each drawn frame is uploaded once as a texture.
 class ScreenShareVideoItem : public QQuickItem {
     Q_OBJECT
     Q_PROPERTY(QObject *room READ room WRITE setRoom NOTIFY roomChanged)
@@ -39,11 +39,14 @@ signals:
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
     void reattach();
     void detach();
     void onFrame();
+    void updateDrawSize();
 
     QPointer<MediaRoom> m_room;
     QString m_userId;

@@ -119,8 +119,9 @@ public:
     // "monitor" or "window" for the running local share, else empty.
     virtual QString localScreenShareSurface() const { return {}; }
 
-    // Remote video: frames of a participant's track of one source go to `sink` until
-    // detached (or the track goes away).
+    // Video: frames of a participant's track of one source go to `sink` until detached (or
+    // the track goes away). The local identity's screen share is a smaller, slower preview
+    // of the own capture, for as long as the share runs.
     virtual void attachVideo(const QString &identity, TrackSource source, VideoFrameSinkPtr sink)
     {
         (void)identity;

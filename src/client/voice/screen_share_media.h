@@ -31,12 +31,15 @@ struct ScreenSharePublish {
 // The failure text of a start the user cancelled or refused; shown to nobody.
 inline QString screenShareCancelled() { return QStringLiteral("cancelled"); }
 
-// Receives the frames of a remote video track, ready to draw, on a media thread (never
-// the client thread; the receiver must not wait on it).
+// Receives the frames of a video track (a remote one, or the own share's preview), ready to
+// draw, on a media thread (never the client thread; the receiver must not wait on it).
 class VideoFrameSink {
 public:
     virtual ~VideoFrameSink() = default;
     virtual void push(const QImage &frame) = 0;
+    // The largest size the receiver draws frames at, in device pixels (empty: as they
+    // come); larger frames may be scaled down before they are pushed. Any thread.
+    virtual QSize drawSize() const { return {}; }
 };
 using VideoFrameSinkPtr = std::shared_ptr<VideoFrameSink>;
 

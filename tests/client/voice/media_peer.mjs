@@ -10,16 +10,18 @@
 //   {"cmd":"layers","from":"client"} an observer's view of that participant's screen share as the
 //                                     server announces it: {layers: [{width, height, bitrate}]}
 //   {"cmd":"share","width":640,"height":360,"rgb":[r,g,b]}  the peer publishes a solid-colour screen share
+//                                     (15 frames a second; "fps" sets another rate, "moving": true
+//                                     draws a band across a gradient that moves every frame)
 //   {"cmd":"unshare"}                 and takes it down
 //   {"cmd":"leave"}                   the peer leaves
 // The process ends when standard input closes.
 import { createInterface } from 'node:readline';
-import { dispose, TrackKind, TrackSource, VideoBufferType, VideoStream } from '@livekit/rtc-node';
+import { dispose, TrackKind, TrackSource, VideoBufferType, VideoFrame, VideoStream } from '@livekit/rtc-node';
 import { TrackSource as SignalTrackSource } from '@livekit/protocol';
 import { startMediaServer } from '../../media/support/media-server.mjs';
 import { SignalClient } from '../../media/support/signal-client.mjs';
 import { TestParticipant } from '../../media/support/participants.mjs';
-import { publishSolidShare } from '../../media/support/solid_share.mjs';
+import { publishShareTrack, pumpSolidFrames } from '../../media/support/solid_share.mjs';
 import { publishTone, rms, dominantFrequency } from '../../media/support/tones.mjs';
 
 const server = await startMediaServer(['--quiet', '--stdin-lifeline']);
@@ -35,6 +37,36 @@ say({
   badToken: await server.token('client', 'room-a', { secret: 'not-the-secret-of-this-server-at-all' }),
   peer: peer.identity,
 });
+
+// A gradient with a band moving across it, a new picture every frame; only the band's
+// columns are redrawn, a row at a time, so the peer's own cost stays small.
+function movingPicture(source, width, height, fps) {
+  const base = new Uint8Array(width * height * 4);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const at = (y * width + x) * 4;
+      base[at] = (x * 255) / width; base[at + 1] = (y * 255) / height; base[at + 2] = ((x + y) * 127) / (width + height); base[at + 3] = 255;
+    }
+  }
+  const picture = base.slice();
+  const pixels = new Uint32Array(picture.buffer);
+  const band = Math.max(8, Math.floor(width / 10));
+  let frame = 0;
+  let previous = -1;
+  return setInterval(() => {
+    const from = (frame * 24) % width;
+    const to = Math.min(width, from + band);
+    for (let y = 0; y < height; y++) {
+      const row = y * width;
+      if (previous >= 0) picture.set(base.subarray((row + previous) * 4, (row + Math.min(width, previous + band)) * 4), (row + previous) * 4);
+      // Little-endian RGBA: alpha in the top byte.
+      pixels.fill((0xff000000 | (128 << 16) | ((255 - frame) & 255) << 8 | ((y + frame * 3) & 255)) >>> 0, row + from, row + to);
+    }
+    previous = from;
+    frame++;
+    source.captureFrame(new VideoFrame(picture, width, height, VideoBufferType.RGBA));
+  }, 1000 / fps);
+}
 
 const handlers = {
   async join({ tone: frequency = 0 }) {
@@ -89,20 +121,23 @@ const handlers = {
       await observer.close();
     }
   },
-  async share({ width = 640, height = 360, rgb = [0, 0, 0] }) {
-    const { publication, stop } = await publishSolidShare(peer.room, width, height, rgb);
-    share = { publication, stop };
+  async share({ width = 640, height = 360, rgb = [0, 0, 0], fps = 15, moving = false }) {
+    const { publication, source } = await publishShareTrack(peer.room, width, height);
+    const pump = moving
+      ? movingPicture(source, width, height, fps)
+      : pumpSolidFrames(source, width, height, rgb, fps);
+    share = { publication, pump };
     return { shared: publication.sid };
   },
   async unshare() {
     if (!share) return { unshared: false };
-    share.stop();
+    clearInterval(share.pump);
     await peer.room.localParticipant.unpublishTrack(share.publication.sid);
     share = null;
     return { unshared: true };
   },
   async leave() {
-    if (share) share.stop();
+    if (share) clearInterval(share.pump);
     await tone?.stop();
     await peer.leave();
     return { left: true };
@@ -119,7 +154,7 @@ for await (const line of lines) {
     say({ error: String(error?.message ?? error) });
   }
 }
-if (share) share.stop();
+if (share) clearInterval(share.pump);
 await tone?.stop().catch(() => {});
 await peer.leave().catch(() => {});
 await server.stop();

@@ -1,7 +1,8 @@
 // The screen share on the media library against the local media server under Xvfb, with a
 // LiveKit Node SDK participant: what the room captures and publishes arrives at the asked
-// size and with the screen's colour, ends with a disable or with its window; a share the
-// participant publishes reaches an attached sink.
+// size and with the screen's colour, ends with a disable, with its window or with leaving
+// the room; one's own share comes back as a preview; a share the participant publishes
+// reaches an attached sink.
 #include "client/voice/audio/remote_audio_mixer.h"
 #include "client/voice/capture/capture_size.h"
 #include "client/voice/ffi/ffi_room.h"
@@ -105,6 +106,18 @@ std::unique_ptr<FfiRoom> joinedRoom(MediaPeer &peer, RemoteAudioMixer &mixer)
     if (!peerJoined.value(QStringLiteral("joined")).toBool())
         return {};
     return std::unique_ptr<FfiRoom>(static_cast<FfiRoom *>(room.release()));
+}
+
+ScreenShareCapture screenCapture(const QWindow &window, int width, int height, int frameRate, bool audio = false)
+{
+    ScreenShareCapture capture;
+    capture.source = ScreenSource{ScreenSource::Kind::Screen, window.screen()->name(), QStringLiteral("Screen")};
+    capture.width = width;
+    capture.height = height;
+    capture.frameRate = frameRate;
+    capture.contentHint = QStringLiteral("detail");
+    capture.includeAudio = audio;
+    return capture;
 }
 
 } // namespace
@@ -226,6 +239,109 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(reported(TrackSource::ScreenShare), 5000);
         QCOMPARE(reported(TrackSource::ScreenShareAudio), !window);
+    }
+
+    // One's own share comes back to a sink attached with the local identity: a smaller,
+    // slower preview of the capture, with the screen's colour, until detached or stopped.
+    // (One function with the leaving cases: each media peer costs seconds to start.)
+    void ownSharePreviewAndLeaving()
+    {
+        SolidWindow solid(shown);
+        solid.showFullScreen();
+        QVERIFY(QTest::qWaitForWindowExposed(&solid));
+        QTest::qWait(300);
+
+        MediaPeer peer;
+        QVERIFY2(!peer.url().isEmpty(), "the media server did not start");
+        RemoteAudioMixer mixer;
+        std::unique_ptr<FfiRoom> room = joinedRoom(peer, mixer);
+        QVERIFY(room);
+        const QString self = room->localParticipant().identity;
+        QVERIFY(!self.isEmpty());
+        // Attached before the share starts, as the view may be.
+        auto sink = std::make_shared<CollectingSink>();
+        room->attachVideo(self, TrackSource::ScreenShare, sink);
+
+        const ScreenShareCapture capture = screenCapture(solid, 1920, 1080, 30);
+        const auto started = test::awaitTask(room->setScreenShareEnabled(true, capture, {}), 20000);
+        QVERIFY(started.has_value());
+        QCOMPARE(*started, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(sink->count() >= 5, 5000);
+        const QImage frame = sink->last();
+        const QSize screen = solid.screen()->geometry().size() * solid.screen()->devicePixelRatio();
+        QCOMPARE(frame.size(), fitCaptureSize(fitCaptureSize(screen, QSize(1920, 1080)), QSize(1280, 800)));
+        QCOMPARE(frame.format(), QImage::Format_RGB32);
+        const QPoint centre(frame.width() / 2, frame.height() / 2);
+        QVERIFY2(near(frame.pixelColor(centre), shown), qPrintable(frame.pixelColor(centre).name()));
+
+        // At most about 15 a second of the 30 captured.
+        const int before = sink->count();
+        QTest::qWait(2000);
+        const int shownInTwoSeconds = sink->count() - before;
+        QVERIFY2(shownInTwoSeconds >= 10 && shownInTwoSeconds <= 34, qPrintable(QString::number(shownInTwoSeconds)));
+
+        // Detached: nothing more, at once.
+        room->detachVideo(self, TrackSource::ScreenShare);
+        const int detached = sink->count();
+        QTest::qWait(400);
+        QCOMPARE(sink->count(), detached);
+
+        // Attached while live, then the share stops: nothing more after the stop.
+        auto again = std::make_shared<CollectingSink>();
+        room->attachVideo(self, TrackSource::ScreenShare, again);
+        QTRY_VERIFY_WITH_TIMEOUT(again->count() >= 3, 5000);
+        const auto stopped = test::awaitTask(room->setScreenShareEnabled(false, capture, {}), 5000);
+        QVERIFY(stopped.has_value());
+        const int atStop = again->count();
+        QTest::qWait(400);
+        QCOMPARE(again->count(), atStop);
+        QVERIFY(!room->isScreenCaptureRunning());
+
+        // Leaving the room ends the share on the spot: unpublished, the capture thread
+        // joined, no preview frame afterwards; sharing and leaving again and again, and
+        // dropping the room while frames are on their way, never crash.
+        room->setSystemAudioSource([] { return std::make_shared<ToneTrack>(660); });
+        const ScreenShareCapture withAudio = screenCapture(solid, 1280, 720, 30, true);
+        for (int round = 0; round < 3; ++round) {
+            if (round > 0) {
+                const auto rejoined = test::awaitTask(room->connectTo(peer.url(), peer.token()), 20000);
+                QVERIFY(rejoined.has_value());
+                QCOMPARE(*rejoined, QString());
+            }
+            auto leaving = std::make_shared<CollectingSink>();
+            room->attachVideo(room->localParticipant().identity, TrackSource::ScreenShare, leaving);
+            const auto sharing = test::awaitTask(room->setScreenShareEnabled(true, withAudio, {}), 20000);
+            QVERIFY(sharing.has_value());
+            QCOMPARE(*sharing, QString());
+            QVERIFY(room->isScreenCaptureRunning());
+            QVERIFY(room->isScreenShareAudioPublished());
+            QTRY_VERIFY_WITH_TIMEOUT(peerSeesScreenShare(peer), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(leaving->count() >= 2, 5000);
+
+            room->disconnectFrom();
+            QVERIFY(!room->isScreenCaptureRunning());
+            QVERIFY(!room->isScreenShareEnabled());
+            QVERIFY(!room->isScreenShareAudioPublished());
+            QCOMPARE(room->screenShareFramesSent(), std::uint64_t(0));
+            const int atLeave = leaving->count();
+            QTest::qWait(300);
+            QCOMPARE(leaving->count(), atLeave);
+            QTRY_VERIFY_WITH_TIMEOUT(!peerSeesScreenShare(peer), 10000);
+        }
+
+        // Dropped while sharing, with a preview sink taking frames.
+        const auto rejoined = test::awaitTask(room->connectTo(peer.url(), peer.token()), 20000);
+        QVERIFY(rejoined.has_value() && rejoined->isEmpty());
+        auto leaving = std::make_shared<CollectingSink>();
+        room->attachVideo(room->localParticipant().identity, TrackSource::ScreenShare, leaving);
+        const auto sharing = test::awaitTask(room->setScreenShareEnabled(true, withAudio, {}), 20000);
+        QVERIFY(sharing.has_value() && sharing->isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(leaving->count() >= 2, 5000);
+        room.reset();
+        const int atDrop = leaving->count();
+        QTest::qWait(300);
+        QCOMPARE(leaving->count(), atDrop);
+        QTRY_VERIFY_WITH_TIMEOUT(!peerSeesScreenShare(peer), 10000);
     }
 
     void refusesWhatItCannotCapture()

@@ -93,7 +93,7 @@ struct FfiEvent {
     std::uint32_t samplesPerChannel = 0;
 
     // VideoFrame (`dataPointer` valid only until `frameHandle` is dropped); the stream
-    // was asked for RGBA, `videoType` is what the library says it is.
+    // was asked for BGRA, `videoType` is what the library says it is.
     int videoType = -1;
     std::uint32_t videoWidth = 0;
     std::uint32_t videoHeight = 0;

@@ -1,6 +1,8 @@
 #pragma once
+#include "client/voice/capture/video_frame_pool.h"
 #include "client/voice/screen_share_media.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
@@ -10,8 +12,9 @@ namespace mirvane {
 struct FfiEvent;
 
 // Remote video streams of the media library and the sink each one draws into. Frames
-// arrive on the library's threads as RGBA, are copied into an image there and handed to
-// the sink; the client thread adds and removes streams.
+// arrive on the library's threads as 32-bit BGRA (Qt's RGB32), are copied into an image
+// from the stream's buffer pool there and handed to the sink; the client thread adds and
+// removes streams.
 class FfiRemoteVideo {
 public:
     static FfiRemoteVideo &instance();
@@ -19,13 +22,20 @@ public:
     void add(std::uint64_t stream, VideoFrameSinkPtr sink);
     void remove(std::uint64_t stream);
 
-    // Library thread: one decoded frame. Anything but RGBA of a sane size and stride is
+    // Library thread: one decoded frame. Anything but BGRA of a sane size and stride is
     // skipped; nothing is read past what the frame declares.
     void deliver(const FfiEvent &frame);
+    // Frames handed to a sink so far.
+    std::uint64_t framesDelivered() const { return m_delivered.load(std::memory_order_relaxed); }
 
 private:
     std::mutex m_mutex;
-    std::unordered_map<std::uint64_t, VideoFrameSinkPtr> m_streams;
+    struct Stream {
+        VideoFrameSinkPtr sink;
+        std::shared_ptr<VideoFramePool> pool;
+    };
+    std::unordered_map<std::uint64_t, Stream> m_streams;
+    std::atomic<std::uint64_t> m_delivered{0};
 };
 
 } // namespace mirvane

@@ -95,7 +95,9 @@ QCoro::Task<QString> FfiRoom::connectTo(QString url, QString token)
 
 void FfiRoom::disconnectFrom()
 {
-    releaseScreenShare();
+    // The share goes first and on its own: unpublished, its capture and audio threads
+    // joined, so no frame is handed over once the room is left.
+    stopScreenShare();
     releaseMicrophone();
     releaseAll();
     if (m_roomHandle == 0)

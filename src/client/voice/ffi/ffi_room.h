@@ -15,6 +15,7 @@ namespace mirvane {
 class FfiAudioPublisher;
 class FfiLibrary;
 class FfiVideoPublisher;
+class LocalSharePreview;
 class RemoteAudioMixer;
 class X11ScreenCapture;
 
@@ -57,6 +58,8 @@ public:
     std::uint64_t microphoneFramesSent() const;
     // Frames the screen share has handed to the library (0 when none).
     std::uint64_t screenShareFramesSent() const;
+    // The own share's capture thread is running.
+    bool isScreenCaptureRunning() const;
     // Where system audio for a share comes from (a monitor of the default output); null or
     // a null track: the platform has none, the share goes without it.
     using SystemAudioSource = std::function<LocalAudioTrackPtr()>;
@@ -93,6 +96,7 @@ private:
     void openVideoStream(const QString &identity, Publication &publication);
     QCoro::Task<void> publishShareAudio(int generation);
     void stopScreenShare();
+    bool isLocalIdentity(const QString &identity) const { return !identity.isEmpty() && identity == m_local.identity; }
     void releaseScreenShare();
     void releaseShareAudio();
     void unpublishLocal(const QString &sid, TrackSource source);
@@ -122,7 +126,7 @@ private:
     LocalAudioTrackPtr m_micTrack;
     std::shared_ptr<FfiAudioPublisher> m_publisher;
 
-    // Remote video sinks by participant and source.
+    // Video sinks by participant and source (the local identity's: the own share's preview).
     QHash<AudioKey, VideoFrameSinkPtr> m_videoSinks;
 
     // The screen share: a video source fed by the capture thread, published as one track.
@@ -132,6 +136,8 @@ private:
     QString m_screenSurface;
     int m_screenGeneration = 0; // a newer start or a stop makes an older start's answer stale
     std::shared_ptr<FfiVideoPublisher> m_videoPublisher;
+    // Frames of the own share for a sink attached with the local identity.
+    std::shared_ptr<LocalSharePreview> m_preview;
     std::unique_ptr<X11ScreenCapture> m_capture;
     QHash<QString, TrackSource> m_leaving; // local sids being unpublished, for their event
     QSet<QString> m_publishedEarly;        // local sids the room announced before their publish answer

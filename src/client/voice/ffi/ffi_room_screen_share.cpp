@@ -2,6 +2,7 @@
 #include "client/voice/ffi/ffi_room.h"
 
 #include "client/voice/capture/capture_size.h"
+#include "client/voice/capture/local_share_preview.h"
 #include "client/voice/capture/x11_screen_capture.h"
 #include "client/voice/ffi/ffi_audio_publisher.h"
 #include "client/voice/ffi/ffi_library.h"
@@ -56,6 +57,8 @@ bool FfiRoom::canCaptureDisplay() const { return X11ScreenCapture::available(); 
 QString FfiRoom::localScreenShareSurface() const { return m_screenSid.isEmpty() ? QString() : m_screenSurface; }
 
 std::uint64_t FfiRoom::screenShareFramesSent() const { return m_videoPublisher ? m_videoPublisher->framesSent() : 0; }
+
+bool FfiRoom::isScreenCaptureRunning() const { return m_capture && m_capture->running(); }
 
 QCoro::Task<QString> FfiRoom::setScreenShareEnabled(bool enabled, ScreenShareCapture capture, ScreenSharePublish publish)
 {
@@ -116,8 +119,11 @@ QCoro::Task<QString> FfiRoom::setScreenShareEnabled(bool enabled, ScreenShareCap
 
     // Frames flow before the publication, so the first ones are there when it is announced.
     m_videoPublisher = std::make_shared<FfiVideoPublisher>(m_library, m_videoSourceHandle);
+    m_preview = std::make_shared<LocalSharePreview>();
+    m_preview->setSink(m_videoSinks.value(AudioKey(m_local.identity, int(TrackSource::ScreenShare))));
+    auto frames = std::make_shared<I420FrameTee>(m_videoPublisher, m_preview);
     QPointer<FfiRoom> self(this);
-    m_capture = std::make_unique<X11ScreenCapture>(options, m_videoPublisher, [self, generation] {
+    m_capture = std::make_unique<X11ScreenCapture>(options, frames, [self, generation] {
         // Capture thread: only posts; the room is still there while its capture runs.
         QMetaObject::invokeMethod(
             self.data(), [self, generation] { if (self) self->onCaptureEnded(generation); }, Qt::QueuedConnection);
@@ -269,6 +275,9 @@ void FfiRoom::releaseScreenShare()
         m_capture->stop();
     m_capture.reset();
     m_videoPublisher.reset();
+    if (m_preview)
+        m_preview->setSink(nullptr);
+    m_preview.reset();
     if (!m_screenSid.isEmpty())
         m_local.publications.remove(m_screenSid);
     m_screenSid.clear();
@@ -284,6 +293,12 @@ void FfiRoom::attachVideo(const QString &identity, TrackSource source, VideoFram
     const AudioKey key(identity, int(source));
     if (!sink) {
         detachVideo(identity, source);
+        return;
+    }
+    if (isLocalIdentity(identity)) {
+        m_videoSinks.insert(key, sink);
+        if (source == TrackSource::ScreenShare && m_preview)
+            m_preview->setSink(sink);
         return;
     }
     const auto found = m_remotes.find(identity);
@@ -305,6 +320,11 @@ void FfiRoom::attachVideo(const QString &identity, TrackSource source, VideoFram
 void FfiRoom::detachVideo(const QString &identity, TrackSource source)
 {
     m_videoSinks.remove(AudioKey(identity, int(source)));
+    if (isLocalIdentity(identity)) {
+        if (source == TrackSource::ScreenShare && m_preview)
+            m_preview->setSink(nullptr);
+        return;
+    }
     const auto found = m_remotes.find(identity);
     if (found == m_remotes.end())
         return;
@@ -323,8 +343,9 @@ void FfiRoom::openVideoStream(const QString &identity, Publication &publication)
     auto *stream = request.mutable_new_video_stream();
     stream->set_track_handle(publication.trackHandle);
     stream->set_type(lk::VIDEO_STREAM_NATIVE);
-    // The library converts to RGBA on its own thread; rows come without padding.
-    stream->set_format(lk::RGBA);
+    // The library converts to BGRA (what Qt draws as RGB32 without converting) on its own
+    // thread; rows come without padding.
+    stream->set_format(lk::BGRA);
     stream->set_normalize_stride(true);
     lk::FfiResponse response;
     if (!m_library.request(request, response) || !response.has_new_video_stream())
