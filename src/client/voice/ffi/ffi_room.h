@@ -16,6 +16,7 @@ class FfiAudioPublisher;
 class FfiLibrary;
 class FfiVideoPublisher;
 class RemoteAudioMixer;
+class WaylandScreenShare;
 class X11ScreenCapture;
 
 // A media room on the media library (LiveKit's C FFI). Everything runs on the client
@@ -45,6 +46,7 @@ public:
     void setVolume(const QString &identity, TrackSource source, double volume) override;
 
     bool canCaptureDisplay() const override;
+    bool picksOwnSource() const override;
     QCoro::Task<QString> setScreenShareEnabled(bool enabled, ScreenShareCapture capture,
                                                ScreenSharePublish publish) override;
     bool isScreenShareEnabled() const override { return !m_screenSid.isEmpty(); }
@@ -133,6 +135,7 @@ private:
     int m_screenGeneration = 0; // a newer start or a stop makes an older start's answer stale
     std::shared_ptr<FfiVideoPublisher> m_videoPublisher;
     std::unique_ptr<X11ScreenCapture> m_capture;
+    WaylandScreenShare *m_portalShare = nullptr; // Wayland: owned, deleted later (its replies may still come)
     QHash<QString, TrackSource> m_leaving; // local sids being unpublished, for their event
     QSet<QString> m_publishedEarly;        // local sids the room announced before their publish answer
     // Its system audio, when asked for and there.

@@ -2,6 +2,7 @@
 #include "client/voice/ffi/ffi_room.h"
 
 #include "client/voice/capture/capture_size.h"
+#include "client/voice/capture/wayland/wayland_screen_share.h"
 #include "client/voice/capture/x11_screen_capture.h"
 #include "client/voice/ffi/ffi_audio_publisher.h"
 #include "client/voice/ffi/ffi_library.h"
@@ -51,7 +52,12 @@ lk::DegradationPreference degradationFor(const QString &contentHint)
 
 } // namespace
 
-bool FfiRoom::canCaptureDisplay() const { return X11ScreenCapture::available(); }
+bool FfiRoom::canCaptureDisplay() const
+{
+    return WaylandScreenShare::inSession() ? WaylandScreenShare::portalOffered() : X11ScreenCapture::available();
+}
+
+bool FfiRoom::picksOwnSource() const { return WaylandScreenShare::inSession(); }
 
 QString FfiRoom::localScreenShareSurface() const { return m_screenSid.isEmpty() ? QString() : m_screenSurface; }
 
@@ -75,7 +81,23 @@ QCoro::Task<QString> FfiRoom::setScreenShareEnabled(bool enabled, ScreenShareCap
     options.bounds = QSize(capture.width, capture.height);
     options.frameRate = capture.frameRate;
     QString surface;
-    if (capture.source.kind == ScreenSource::Kind::Window) {
+    QPointer<FfiRoom> self(this);
+    const bool portal = WaylandScreenShare::inSession();
+    if (portal) {
+        // The portal's own picker chooses; ours was skipped.
+        m_portalShare = new WaylandScreenShare();
+        QPointer<WaylandScreenShare> share(m_portalShare);
+        const QString chosen = co_await share->choose();
+        if (!self)
+            co_return QStringLiteral("the room was closed");
+        if (generation != m_screenGeneration || !share)
+            co_return QStringLiteral("the screen share was stopped");
+        if (!chosen.isEmpty()) {
+            releaseScreenShare();
+            co_return chosen;
+        }
+        surface = share->surface();
+    } else if (capture.source.kind == ScreenSource::Kind::Window) {
         bool ok = false;
         options.window = capture.source.id.toUInt(&ok, 10);
         if (!ok || options.window == 0)
@@ -116,14 +138,20 @@ QCoro::Task<QString> FfiRoom::setScreenShareEnabled(bool enabled, ScreenShareCap
 
     // Frames flow before the publication, so the first ones are there when it is announced.
     m_videoPublisher = std::make_shared<FfiVideoPublisher>(m_library, m_videoSourceHandle);
-    QPointer<FfiRoom> self(this);
-    m_capture = std::make_unique<X11ScreenCapture>(options, m_videoPublisher, [self, generation] {
+    const auto onEnded = [self, generation] {
         // Capture thread: only posts; the room is still there while its capture runs.
         QMetaObject::invokeMethod(
             self.data(), [self, generation] { if (self) self->onCaptureEnded(generation); }, Qt::QueuedConnection);
-    });
+    };
     QString error;
-    if (!m_capture->start(&error)) {
+    bool capturing = false;
+    if (portal) {
+        capturing = m_portalShare->start(options.bounds, options.frameRate, m_videoPublisher, onEnded, &error);
+    } else {
+        m_capture = std::make_unique<X11ScreenCapture>(options, m_videoPublisher, onEnded);
+        capturing = m_capture->start(&error);
+    }
+    if (!capturing) {
         releaseScreenShare();
         co_return error;
     }
@@ -163,7 +191,7 @@ QCoro::Task<QString> FfiRoom::setScreenShareEnabled(bool enabled, ScreenShareCap
         releaseScreenShare();
         co_return event.error;
     }
-    if (!m_capture || !m_capture->running()) {
+    if (!(m_capture && m_capture->running()) && !(m_portalShare && m_portalShare->running())) {
         // The window went while publishing.
         m_screenSid = event.publication.sid;
         stopScreenShare();
@@ -268,6 +296,12 @@ void FfiRoom::releaseScreenShare()
     if (m_capture)
         m_capture->stop();
     m_capture.reset();
+    if (m_portalShare) {
+        // Closes the portal session; a start still waiting on the portal sees it as stale.
+        m_portalShare->stop();
+        m_portalShare->deleteLater();
+        m_portalShare = nullptr;
+    }
     m_videoPublisher.reset();
     if (!m_screenSid.isEmpty())
         m_local.publications.remove(m_screenSid);
