@@ -279,7 +279,7 @@ bool PipeWireCapture::start(QString *error)
         pw_registry_add_listener(loop.registry, &loop.registryListener, &registryEvents, &loop);
     loop.stream = pw_stream_new(loop.core, "mirvane-screen-share",
                                 pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
-                                                  PW_KEY_MEDIA_ROLE, "Screen", nullptr));
+                                                  PW_KEY_MEDIA_ROLE, "Screen", PW_KEY_NODE_NAME, "mirvane-screen-share", nullptr));
     if (!loop.stream)
         return unlockAndFail("the PipeWire stream cannot be made");
     pw_stream_add_listener(loop.stream, &loop.streamListener, &streamEvents, &loop);
@@ -300,8 +300,9 @@ bool PipeWireCapture::start(QString *error)
 
 void PipeWireCapture::stop()
 {
-    m_loop.reset();
+    // Not running first: tearing the stream down is not the source ending.
     m_running.store(false, std::memory_order_release);
+    m_loop.reset();
 }
 
 void PipeWireCapture::end()

@@ -1,0 +1,221 @@
+// The PipeWire side of a Wayland screen share against a real PipeWire daemon started in a
+// private runtime folder: a test source node's frames reach the sink at the asked size and
+// colour, and the node going away ends the capture. Also the frame checks on their own.
+#include "client/voice/capture/wayland/pipewire_capture.h"
+#include "client/voice/capture/wayland/raw_video_frame.h"
+#include "client/voice/wayland/solid_colour_producer.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <mutex>
+#include <vector>
+
+using namespace mirvane;
+
+namespace {
+
+// Keeps the last frame and a count; called on the PipeWire thread.
+class FrameCollector final : public I420FrameSink {
+public:
+    void push(const I420Frame &frame) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_last = frame;
+        ++m_count;
+    }
+    int count()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_count;
+    }
+    I420Frame last()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_last;
+    }
+
+private:
+    std::mutex m_mutex;
+    I420Frame m_last;
+    int m_count = 0;
+};
+
+// BT.601 limited range, as libyuv converts.
+struct Yuv {
+    int y, u, v;
+};
+Yuv yuvOf(int r, int g, int b)
+{
+    return Yuv{((66 * r + 129 * g + 25 * b + 128) >> 8) + 16, ((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128,
+               ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128};
+}
+
+void compareColour(const I420Frame &frame, Yuv expected)
+{
+    const int x = frame.width / 2;
+    const int y = frame.height / 2;
+    QVERIFY2(qAbs(frame.y()[y * frame.width + x] - expected.y) <= 3, "luma");
+    QVERIFY2(qAbs(frame.u()[(y / 2) * (frame.width / 2) + x / 2] - expected.u) <= 3, "blue difference");
+    QVERIFY2(qAbs(frame.v()[(y / 2) * (frame.width / 2) + x / 2] - expected.v) <= 3, "red difference");
+    // The first and last rows too: a stride read wrongly shifts or blackens them.
+    QVERIFY2(qAbs(frame.y()[0] - expected.y) <= 3, "first row");
+    QVERIFY2(qAbs(frame.y()[(frame.height - 1) * frame.width + frame.width - 1] - expected.y) <= 3, "last row");
+}
+
+} // namespace
+
+class TestPipeWireCapture : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_runtime.isValid());
+        QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        qunsetenv("PIPEWIRE_REMOTE");
+        qunsetenv("PIPEWIRE_RUNTIME_DIR");
+        const QString config = qEnvironmentVariable("MIRVANE_SOURCE_DIR") + QStringLiteral("/tests/client/voice/wayland/pipewire-test.conf");
+        m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_daemon.start(QStringLiteral("pipewire"), {QStringLiteral("-c"), config});
+        QVERIFY2(m_daemon.waitForStarted(5000), "the pipewire daemon does not start");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_runtime.filePath(QStringLiteral("pipewire-0"))), 10000);
+    }
+
+    void cleanupTestCase()
+    {
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(5000))
+            m_daemon.kill();
+    }
+
+    void frameChecks_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("stride");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QSize>("converted"); // empty: refused
+        QTest::newRow("packed rows") << 64 << 32 << 256 << 256 * 32 << QSize(64, 32);
+        QTest::newRow("padded rows, last row short") << 64 << 32 << 300 << 300 * 31 + 256 << QSize(64, 32);
+        QTest::newRow("odd sides cropped") << 65 << 33 << 260 << 260 * 33 << QSize(64, 32);
+        QTest::newRow("larger than asked is scaled") << 640 << 360 << 2560 << 2560 * 360 << QSize(320, 180);
+        QTest::newRow("stride shorter than a row") << 64 << 32 << 200 << 256 * 32 << QSize();
+        QTest::newRow("buffer one byte short") << 64 << 32 << 256 << 256 * 32 - 1 << QSize();
+        QTest::newRow("too small") << 1 << 32 << 4 << 4 * 32 << QSize();
+        QTest::newRow("too large") << 20000 << 2 << 80000 << 80000 * 2 << QSize();
+    }
+
+    void frameChecks()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, stride);
+        QFETCH(int, size);
+        QFETCH(QSize, converted);
+        std::vector<std::uint8_t> pixels(std::size_t(size) + 16, 0x80);
+        RawVideoFrame raw{pixels.data(), std::size_t(size), width, height, stride, RawVideoLayout::Bgrx};
+        I420Frame out;
+        I420Frame scratch;
+        QCOMPARE(convertRawVideoFrame(raw, QSize(320, 240), out, scratch), !converted.isEmpty());
+        if (!converted.isEmpty())
+            QCOMPARE(QSize(out.width, out.height), converted);
+    }
+
+    void byteOrders()
+    {
+        // R, G, B, X in memory reads as the same colour as B, G, R, X.
+        const std::uint8_t bgrx[] = {0x20, 0x80, 0xe0, 0xff};
+        const std::uint8_t rgbx[] = {0xe0, 0x80, 0x20, 0xff};
+        for (const auto &[pixel, layout] : {std::pair{bgrx, RawVideoLayout::Bgrx}, std::pair{rgbx, RawVideoLayout::Rgbx}}) {
+            std::vector<std::uint8_t> pixels(16 * 16 * 4);
+            for (std::size_t i = 0; i < pixels.size(); i += 4)
+                std::memcpy(&pixels[i], pixel, 4);
+            I420Frame out;
+            I420Frame scratch;
+            QVERIFY(convertRawVideoFrame(RawVideoFrame{pixels.data(), pixels.size(), 16, 16, 64, layout}, QSize(16, 16),
+                                         out, scratch));
+            compareColour(out, yuvOf(0xe0, 0x80, 0x20));
+        }
+    }
+
+    void sourceFramesReachTheSinkAtTheAskedSizeAndColour()
+    {
+        testing::SolidColourProducer producer(QSize(640, 480), 0xe0, 0x80, 0x20);
+        QVERIFY(producer.start());
+        QTRY_VERIFY_WITH_TIMEOUT(producer.nodeId() != SPA_ID_INVALID, 10000);
+
+        auto frames = std::make_shared<FrameCollector>();
+        std::atomic<int> ended{0};
+        PipeWireCapture::Options options;
+        options.node = producer.nodeId();
+        options.bounds = QSize(320, 240);
+        options.frameRate = 30;
+        PipeWireCapture capture(options, frames, [&ended] { ++ended; });
+        QString error;
+        QVERIFY2(capture.start(&error), qPrintable(error));
+        QVERIFY(link(QStringLiteral("test-solid-colour:out_0"), QStringLiteral("mirvane-screen-share:in_0")));
+
+        QTRY_VERIFY_WITH_TIMEOUT(frames->count() >= 3, 10000);
+        const I420Frame frame = frames->last();
+        QCOMPARE(QSize(frame.width, frame.height), QSize(320, 240));
+        compareColour(frame, yuvOf(0xe0, 0x80, 0x20));
+        QCOMPARE(capture.stats().sourceSize, QSize(640, 480));
+        QVERIFY(capture.running());
+        QCOMPARE(ended.load(), 0);
+
+        // The source goes away (the portal's session ended): the capture ends by itself, once.
+        producer.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.load(), 1, 10000);
+        QVERIFY(!capture.running());
+        capture.stop();
+        QCOMPARE(ended.load(), 1);
+    }
+
+    void stoppingIsQuiet()
+    {
+        testing::SolidColourProducer producer(QSize(320, 200), 0x10, 0x10, 0xf0);
+        QVERIFY(producer.start());
+        QTRY_VERIFY_WITH_TIMEOUT(producer.nodeId() != SPA_ID_INVALID, 10000);
+        auto frames = std::make_shared<FrameCollector>();
+        std::atomic<int> ended{0};
+        PipeWireCapture::Options options;
+        options.node = producer.nodeId();
+        PipeWireCapture capture(options, frames, [&ended] { ++ended; });
+        QVERIFY(capture.start(nullptr));
+        QVERIFY(link(QStringLiteral("test-solid-colour:out_0"), QStringLiteral("mirvane-screen-share:in_0")));
+        QTRY_VERIFY_WITH_TIMEOUT(frames->count() >= 1, 10000);
+        // Not upscaled past the source.
+        QCOMPARE(QSize(frames->last().width, frames->last().height), QSize(320, 200));
+        capture.stop();
+        producer.stop();
+        QTest::qWait(100);
+        QCOMPARE(ended.load(), 0); // an asked stop is not the source ending
+    }
+
+private:
+    // No session manager here: the test links the source to the capture itself.
+    static bool link(const QString &output, const QString &input)
+    {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            QProcess pwLink;
+            pwLink.start(QStringLiteral("pw-link"), {output, input});
+            if (pwLink.waitForFinished(5000) && pwLink.exitCode() == 0)
+                return true;
+            if (attempt == 49) {
+                QProcess list;
+                list.start(QStringLiteral("pw-link"), {QStringLiteral("-o"), QStringLiteral("-i"), QStringLiteral("-I")});
+                list.waitForFinished(5000);
+                qWarning() << pwLink.readAllStandardError() << list.readAll();
+            }
+            QTest::qWait(100); // the ports appear once both nodes are set up
+        }
+        return false;
+    }
+
+    QTemporaryDir m_runtime;
+    QProcess m_daemon;
+};
+
+QTEST_GUILESS_MAIN(TestPipeWireCapture)
+#include "test_pipewire_capture.moc"
