@@ -15,6 +15,11 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <algorithm>
+#include <cstring>
 #include <unistd.h>
 
 namespace mirvane::testing {
@@ -90,6 +95,7 @@ public:
     int height = 720;
     uint sourceType = 2;
     bool malformedStreams = false; // `streams` of the wrong type
+    QString pipeWireSocket; // OpenPipeWireRemote connects there (else hands out /dev/null)
     QVariantMap selected;  // the last SelectSources options
     FakePortalSession session; // its Close count
     QString lastSession;
@@ -136,7 +142,17 @@ public slots:
 
     QDBusUnixFileDescriptor OpenPipeWireRemote(const QDBusObjectPath &, const QVariantMap &)
     {
-        const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        int fd = -1;
+        if (pipeWireSocket.isEmpty()) {
+            fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        } else {
+            fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = pipeWireSocket.toLocal8Bit();
+            std::memcpy(address.sun_path, path.constData(), std::min<std::size_t>(path.size(), sizeof(address.sun_path) - 1));
+            ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+        }
         QDBusUnixFileDescriptor remote(fd); // duplicates it
         ::close(fd);
         return remote;

@@ -3,10 +3,9 @@
 // colour, and the node going away ends the capture. Also the frame checks on their own.
 #include "client/voice/capture/wayland/pipewire_capture.h"
 #include "client/voice/capture/wayland/raw_video_frame.h"
+#include "client/voice/wayland/pipewire_daemon.h"
 #include "client/voice/wayland/solid_colour_producer.h"
 
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <mutex>
 #include <vector>
@@ -68,26 +67,7 @@ void compareColour(const I420Frame &frame, Yuv expected)
 class TestPipeWireCapture : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_runtime.isValid());
-        QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-        qunsetenv("PIPEWIRE_REMOTE");
-        qunsetenv("PIPEWIRE_RUNTIME_DIR");
-        const QString config = qEnvironmentVariable("MIRVANE_SOURCE_DIR") + QStringLiteral("/tests/client/voice/wayland/pipewire-test.conf");
-        m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_daemon.start(QStringLiteral("pipewire"), {QStringLiteral("-c"), config});
-        QVERIFY2(m_daemon.waitForStarted(5000), "the pipewire daemon does not start");
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_runtime.filePath(QStringLiteral("pipewire-0"))), 10000);
-    }
-
-    void cleanupTestCase()
-    {
-        m_daemon.terminate();
-        if (!m_daemon.waitForFinished(5000))
-            m_daemon.kill();
-    }
+    void initTestCase() { QVERIFY2(m_daemon.start(), "the pipewire daemon does not start"); }
 
     void frameChecks_data()
     {
@@ -194,27 +174,9 @@ private slots:
     }
 
 private:
-    // No session manager here: the test links the source to the capture itself.
-    static bool link(const QString &output, const QString &input)
-    {
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            QProcess pwLink;
-            pwLink.start(QStringLiteral("pw-link"), {output, input});
-            if (pwLink.waitForFinished(5000) && pwLink.exitCode() == 0)
-                return true;
-            if (attempt == 49) {
-                QProcess list;
-                list.start(QStringLiteral("pw-link"), {QStringLiteral("-o"), QStringLiteral("-i"), QStringLiteral("-I")});
-                list.waitForFinished(5000);
-                qWarning() << pwLink.readAllStandardError() << list.readAll();
-            }
-            QTest::qWait(100); // the ports appear once both nodes are set up
-        }
-        return false;
-    }
+    static bool link(const QString &output, const QString &input) { return testing::PipeWireDaemon::link(output, input); }
 
-    QTemporaryDir m_runtime;
-    QProcess m_daemon;
+    testing::PipeWireDaemon m_daemon;
 };
 
 QTEST_GUILESS_MAIN(TestPipeWireCapture)
