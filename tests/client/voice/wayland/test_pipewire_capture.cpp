@@ -6,6 +6,7 @@
 #include "client/voice/wayland/pipewire_daemon.h"
 #include "client/voice/wayland/solid_colour_producer.h"
 
+#include <QColor>
 #include <QTest>
 #include <mutex>
 #include <vector>
@@ -119,9 +120,28 @@ private slots:
         }
     }
 
-    void sourceFramesReachTheSinkAtTheAskedSizeAndColour()
+    void sourceFramesReachTheSink_data()
     {
-        testing::SolidColourProducer producer(QSize(640, 480), 0xe0, 0x80, 0x20);
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSize>("bounds");
+        QTest::addColumn<QSize>("sent");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<bool>("sourceGoes"); // else the capture is stopped
+        QTest::newRow("scaled to fit, the source goes") << QSize(640, 480) << QSize(320, 240) << QSize(320, 240)
+                                                        << QColor(0xe0, 0x80, 0x20) << true;
+        QTest::newRow("never upscaled, stopped") << QSize(320, 200) << QSize(1920, 1080) << QSize(320, 200)
+                                                 << QColor(0x10, 0x10, 0xf0) << false;
+    }
+
+    void sourceFramesReachTheSink()
+    {
+        QFETCH(QSize, source);
+        QFETCH(QSize, bounds);
+        QFETCH(QSize, sent);
+        QFETCH(QColor, colour);
+        QFETCH(bool, sourceGoes);
+        testing::SolidColourProducer producer(source, std::uint8_t(colour.red()), std::uint8_t(colour.green()),
+                                              std::uint8_t(colour.blue()));
         QVERIFY(producer.start());
         QTRY_VERIFY_WITH_TIMEOUT(producer.nodeId() != SPA_ID_INVALID, 10000);
 
@@ -129,53 +149,37 @@ private slots:
         std::atomic<int> ended{0};
         PipeWireCapture::Options options;
         options.node = producer.nodeId();
-        options.bounds = QSize(320, 240);
+        options.bounds = bounds;
         options.frameRate = 30;
         PipeWireCapture capture(options, frames, [&ended] { ++ended; });
         QString error;
         QVERIFY2(capture.start(&error), qPrintable(error));
-        QVERIFY(link(QStringLiteral("test-solid-colour:out_0"), QStringLiteral("mirvane-screen-share:in_0")));
+        QVERIFY(testing::PipeWireDaemon::link(QStringLiteral("test-solid-colour:out_0"), QStringLiteral("mirvane-screen-share:in_0")));
 
         QTRY_VERIFY_WITH_TIMEOUT(frames->count() >= 3, 10000);
         const I420Frame frame = frames->last();
-        QCOMPARE(QSize(frame.width, frame.height), QSize(320, 240));
-        compareColour(frame, yuvOf(0xe0, 0x80, 0x20));
-        QCOMPARE(capture.stats().sourceSize, QSize(640, 480));
+        QCOMPARE(QSize(frame.width, frame.height), sent);
+        compareColour(frame, yuvOf(colour.red(), colour.green(), colour.blue()));
+        QCOMPARE(capture.stats().sourceSize, source);
         QVERIFY(capture.running());
         QCOMPARE(ended.load(), 0);
 
-        // The source goes away (the portal's session ended): the capture ends by itself, once.
-        producer.stop();
-        QTRY_COMPARE_WITH_TIMEOUT(ended.load(), 1, 10000);
-        QVERIFY(!capture.running());
-        capture.stop();
-        QCOMPARE(ended.load(), 1);
-    }
-
-    void stoppingIsQuiet()
-    {
-        testing::SolidColourProducer producer(QSize(320, 200), 0x10, 0x10, 0xf0);
-        QVERIFY(producer.start());
-        QTRY_VERIFY_WITH_TIMEOUT(producer.nodeId() != SPA_ID_INVALID, 10000);
-        auto frames = std::make_shared<FrameCollector>();
-        std::atomic<int> ended{0};
-        PipeWireCapture::Options options;
-        options.node = producer.nodeId();
-        PipeWireCapture capture(options, frames, [&ended] { ++ended; });
-        QVERIFY(capture.start(nullptr));
-        QVERIFY(link(QStringLiteral("test-solid-colour:out_0"), QStringLiteral("mirvane-screen-share:in_0")));
-        QTRY_VERIFY_WITH_TIMEOUT(frames->count() >= 1, 10000);
-        // Not upscaled past the source.
-        QCOMPARE(QSize(frames->last().width, frames->last().height), QSize(320, 200));
-        capture.stop();
-        producer.stop();
-        QTest::qWait(100);
-        QCOMPARE(ended.load(), 0); // an asked stop is not the source ending
+        if (sourceGoes) {
+            // The source goes away (the portal's session ended): the capture ends by itself, once.
+            producer.stop();
+            QTRY_COMPARE_WITH_TIMEOUT(ended.load(), 1, 10000);
+            QVERIFY(!capture.running());
+            capture.stop();
+            QCOMPARE(ended.load(), 1);
+        } else {
+            capture.stop();
+            producer.stop();
+            QTest::qWait(100);
+            QCOMPARE(ended.load(), 0); // an asked stop is not the source ending
+        }
     }
 
 private:
-    static bool link(const QString &output, const QString &input) { return testing::PipeWireDaemon::link(output, input); }
-
     testing::PipeWireDaemon m_daemon;
 };
 

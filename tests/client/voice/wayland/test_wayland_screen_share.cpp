@@ -6,6 +6,7 @@
 #include "client/voice/audio/remote_audio_mixer.h"
 #include "client/voice/ffi/ffi_room.h"
 #include "client/voice/media_peer.h"
+#include "client/voice/screen_share_peer.h"
 #include "client/voice/wayland/fake_screen_cast_portal.h"
 #include "client/voice/wayland/pipewire_daemon.h"
 #include "client/voice/wayland/solid_colour_producer.h"
@@ -18,21 +19,6 @@
 
 using namespace mirvane;
 using namespace mirvane::testing;
-
-namespace {
-
-bool peerSeesScreenShare(MediaPeer &peer)
-{
-    const QJsonObject tracks = peer.command({{QStringLiteral("cmd"), QStringLiteral("tracks")}, {QStringLiteral("from"), QStringLiteral("client")}});
-    for (const QJsonValue &track : tracks.value(QStringLiteral("tracks")).toArray()) {
-        if (track[QStringLiteral("screenShare")].toBool() && track[QStringLiteral("kind")].toString() == QLatin1String("video")
-            && track[QStringLiteral("subscribed")].toBool())
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 class TestWaylandScreenShare : public QObject {
     Q_OBJECT
@@ -84,7 +70,7 @@ private slots:
         QCOMPARE(*started, QString());
         QCOMPARE(room->localScreenShareSurface(), QStringLiteral("window"));
 
-        QTRY_VERIFY_WITH_TIMEOUT(peerSeesScreenShare(peer), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(peerSeesScreenShare(peer, true), 10000);
         const QJsonObject watched = peer.command({{QStringLiteral("cmd"), QStringLiteral("watch")},
                                                   {QStringLiteral("from"), QStringLiteral("client")},
                                                   {QStringLiteral("frames"), 10}},
@@ -122,23 +108,6 @@ private slots:
     }
 
 private:
-    static std::unique_ptr<FfiRoom> joinedRoom(MediaPeer &peer, RemoteAudioMixer &mixer)
-    {
-        QString error;
-        std::unique_ptr<MediaRoom> room = createFfiRoom(mixer, &error);
-        if (!room) {
-            qWarning() << "no media room:" << error;
-            return {};
-        }
-        const auto joined = test::awaitTask(room->connectTo(peer.url(), peer.token()), 20000);
-        if (!joined || !joined->isEmpty())
-            return {};
-        const QJsonObject peerJoined = peer.command({{QStringLiteral("cmd"), QStringLiteral("join")}, {QStringLiteral("tone"), 0}});
-        if (!peerJoined.value(QStringLiteral("joined")).toBool())
-            return {};
-        return std::unique_ptr<FfiRoom>(static_cast<FfiRoom *>(room.release()));
-    }
-
     PipeWireDaemon m_daemon;
     std::unique_ptr<FakeScreenCastPortal> m_portal;
 };

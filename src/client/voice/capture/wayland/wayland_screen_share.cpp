@@ -55,6 +55,7 @@ WaylandScreenShare::WaylandScreenShare(QObject *parent)
 {
     // The desktop ended the cast (its own stop button, the window closed).
     connect(m_portal, &PortalScreenCast::closed, this, [this] {
+        m_closed = true;
         if (m_onEnded)
             m_onEnded();
     });
@@ -91,9 +92,10 @@ QCoro::Task<QString> WaylandScreenShare::choose()
 bool WaylandScreenShare::start(QSize bounds, int frameRate, std::shared_ptr<I420FrameSink> sink,
                                std::function<void()> onEnded, QString *error)
 {
-    if (m_fd < 0) {
+    if (m_fd < 0 || m_closed) {
+        // Closed between the choice and here: its node is gone and would never be reported.
         if (error)
-            *error = QStringLiteral("no screen cast was chosen");
+            *error = m_closed ? QStringLiteral("the screen cast was closed") : QStringLiteral("no screen cast was chosen");
         return false;
     }
     m_onEnded = onEnded;

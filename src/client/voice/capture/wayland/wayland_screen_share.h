@@ -48,6 +48,7 @@ private:
     int m_fd = -1;
     std::uint32_t m_node = 0;
     QString m_surface;
+    bool m_closed = false; // the portal ended the session
 };
 
 } // namespace mirvane
