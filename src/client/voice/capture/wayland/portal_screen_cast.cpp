@@ -45,6 +45,20 @@ uint replyUint(const QDBusMessage &reply)
     return value.userType() == QMetaType::UInt ? value.toUInt() : 0;
 }
 
+} // namespace
+
+QDBusMessage PortalScreenCast::propertyCall(const QString &name)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(PortalScreenCast::serviceName),
+                                                       QLatin1String(PortalScreenCast::objectPath),
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                       QStringLiteral("Get"));
+    call << QLatin1String(PortalScreenCast::interfaceName) << name;
+    return call;
+}
+
+namespace {
+
 ScreenCastStart failed(const QString &why)
 {
     ScreenCastStart result;
@@ -68,10 +82,7 @@ QString PortalScreenCast::nextToken() { return QStringLiteral("mirvane_cast%1").
 
 QCoro::Task<uint> PortalScreenCast::version()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(serviceName), QLatin1String(objectPath),
-                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                       QStringLiteral("Get"));
-    call << QLatin1String(interfaceName) << QStringLiteral("version");
+    const QDBusMessage call = propertyCall(QStringLiteral("version"));
     const QDBusMessage reply = co_await m_bus.asyncCall(call, callTimeoutMs);
     co_return replyUint(reply);
 }
@@ -182,10 +193,7 @@ QCoro::Task<ScreenCastStart> PortalScreenCast::selectAndStart(uint version)
     QPointer<PortalScreenCast> self(this);
     const auto stale = [&] { return !self || generation != m_generation; };
 
-    QDBusMessage typesCall = QDBusMessage::createMethodCall(QLatin1String(serviceName), QLatin1String(objectPath),
-                                                            QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                            QStringLiteral("Get"));
-    typesCall << QLatin1String(interfaceName) << QStringLiteral("AvailableSourceTypes");
+    const QDBusMessage typesCall = propertyCall(QStringLiteral("AvailableSourceTypes"));
     const QDBusMessage typesReply = co_await m_bus.asyncCall(typesCall, callTimeoutMs);
     if (stale())
         co_return failed(QStringLiteral("the screen cast was closed"));
@@ -200,10 +208,7 @@ QCoro::Task<ScreenCastStart> PortalScreenCast::selectAndStart(uint version)
     select.insert(QStringLiteral("types"), types);
     select.insert(QStringLiteral("multiple"), false);
     if (version >= 2) {
-        QDBusMessage cursorCall = QDBusMessage::createMethodCall(QLatin1String(serviceName), QLatin1String(objectPath),
-                                                    QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                    QStringLiteral("Get"));
-        cursorCall << QLatin1String(interfaceName) << QStringLiteral("AvailableCursorModes");
+        const QDBusMessage cursorCall = propertyCall(QStringLiteral("AvailableCursorModes"));
         const QDBusMessage cursorReply = co_await m_bus.asyncCall(cursorCall, callTimeoutMs);
         if (stale())
             co_return failed(QStringLiteral("the screen cast was closed"));

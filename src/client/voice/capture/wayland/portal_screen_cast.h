@@ -33,6 +33,8 @@ public:
     explicit PortalScreenCast(QDBusConnection bus, QObject *parent = nullptr);
     ~PortalScreenCast() override; // closes the session
 
+    // A call reading one of the interface's properties.
+    static QDBusMessage propertyCall(const QString &name);
     // The interface's version, 0 when the portal does not offer it.
     QCoro::Task<uint> version();
     // CreateSession, SelectSources (a screen or a window, the cursor drawn in when the portal

@@ -33,10 +33,7 @@ bool WaylandScreenShare::portalOffered()
 {
     if (offer == Offer::Unknown) {
         offer = Offer::Asking;
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QLatin1String(PortalScreenCast::serviceName), QLatin1String(PortalScreenCast::objectPath),
-            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-        call << QLatin1String(PortalScreenCast::interfaceName) << QStringLiteral("version");
+        const QDBusMessage call = PortalScreenCast::propertyCall(QStringLiteral("version"));
         auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 10000));
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [](QDBusPendingCallWatcher *done) {
             const QDBusMessage reply = done->reply();
