@@ -26,6 +26,7 @@ apt_packages=(
   clang libclang-rt-14-dev llvm
   at-spi2-core python3-gi gir1.2-atspi-2.0
   pulseaudio pulseaudio-utils
+  libpipewire-0.3-dev pipewire pipewire-bin libspa-0.2-modules
   patchelf librsvg2-bin
 )
 

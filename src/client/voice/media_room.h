@@ -108,6 +108,9 @@ public:
     // available). Errors come back as texts; `screenShareCancelled()` when the user
     // backed out. Rooms without display capture refuse.
     virtual bool canCaptureDisplay() const { return false; }
+    // The platform shows its own source picker at the start (the desktop portal on
+    // Wayland): ours is skipped and `capture.source` is not used.
+    virtual bool picksOwnSource() const { return false; }
     virtual QCoro::Task<QString> setScreenShareEnabled(bool enabled, ScreenShareCapture capture,
                                                        ScreenSharePublish publish)
     {

@@ -104,7 +104,7 @@ QCoro::Task<void> VoiceService::startScreenShare(bool silent)
     m.voice.setScreenShareStarting(true);
 
     std::optional<ScreenSource> source = ScreenSource{};
-    if (m_pickSource) {
+    if (m_pickSource && !room->picksOwnSource()) {
         ScreenSourcePicker pick = m_pickSource;
         source = co_await pick();
         if (!self || !isCurrent(room, attempt))

@@ -99,6 +99,8 @@ public:
     QString surface = QStringLiteral("monitor");
     bool sharing = false;
     bool canCaptureDisplay() const override { return canCapture; }
+    bool picksOwn = false; // the platform's picker (the desktop portal)
+    bool picksOwnSource() const override { return picksOwn; }
     bool isScreenShareEnabled() const override { return sharing; }
     QString localScreenShareSurface() const override { return sharing ? surface : QString(); }
     QCoro::Task<QString> setScreenShareEnabled(bool enabled, ScreenShareCapture capture, ScreenSharePublish publish) override

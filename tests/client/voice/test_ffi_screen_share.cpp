@@ -7,6 +7,7 @@
 #include "client/voice/capture/capture_size.h"
 #include "client/voice/ffi/ffi_room.h"
 #include "media_peer.h"
+#include "screen_share_peer.h"
 #include "support/await_task.h"
 
 #include <QGuiApplication>
@@ -77,35 +78,6 @@ QColor centreOf(const QJsonObject &watched)
 {
     const QJsonArray rgb = watched.value(QStringLiteral("centre")).toArray();
     return QColor(rgb.at(0).toInt(), rgb.at(1).toInt(), rgb.at(2).toInt());
-}
-
-// The participant has the client's screen share (and receives it, with `subscribed`).
-bool peerSeesScreenShare(MediaPeer &peer, bool subscribed = false)
-{
-    const QJsonObject tracks = peer.command({{QStringLiteral("cmd"), QStringLiteral("tracks")}, {QStringLiteral("from"), QStringLiteral("client")}});
-    for (const QJsonValue &track : tracks.value(QStringLiteral("tracks")).toArray()) {
-        if (track[QStringLiteral("screenShare")].toBool() && track[QStringLiteral("kind")].toString() == QLatin1String("video")
-            && (!subscribed || track[QStringLiteral("subscribed")].toBool()))
-            return true;
-    }
-    return false;
-}
-
-std::unique_ptr<FfiRoom> joinedRoom(MediaPeer &peer, RemoteAudioMixer &mixer)
-{
-    QString error;
-    std::unique_ptr<MediaRoom> room = createFfiRoom(mixer, &error);
-    if (!room) {
-        qWarning() << "no media room:" << error;
-        return {};
-    }
-    const auto joined = test::awaitTask(room->connectTo(peer.url(), peer.token()), 20000);
-    if (!joined || !joined->isEmpty())
-        return {};
-    const QJsonObject peerJoined = peer.command({{QStringLiteral("cmd"), QStringLiteral("join")}, {QStringLiteral("tone"), 0}});
-    if (!peerJoined.value(QStringLiteral("joined")).toBool())
-        return {};
-    return std::unique_ptr<FfiRoom>(static_cast<FfiRoom *>(room.release()));
 }
 
 ScreenShareCapture screenCapture(const QWindow &window, int width, int height, int frameRate, bool audio = false)

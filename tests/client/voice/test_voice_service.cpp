@@ -628,6 +628,41 @@ private slots:
         QCOMPARE(picked, reachedPicker);
     }
 
+    // On Wayland the desktop portal's picker chooses: ours never opens, the source is the
+    // portal's, the label follows what it reports, and a cancel there is silent too.
+    void platformPickerReplacesOurs_data()
+    {
+        QTest::addColumn<QString>("shareError");
+        QTest::addColumn<QStringList>("toasts");
+        QTest::newRow("chosen") << QString() << QStringList{QStringLiteral("success:") + t("voice.screenShare.started")};
+        QTest::newRow("cancelled") << screenShareCancelled() << QStringList{};
+        QTest::newRow("failed") << QStringLiteral("the screen cast did not start")
+                                << QStringList{QStringLiteral("error:") + t("voice.screenShare.startFailed")};
+    }
+    void platformPickerReplacesOurs()
+    {
+        QFETCH(QString, shareError);
+        QFETCH(QStringList, toasts);
+        Rig rig;
+        rig.join();
+        rig.room().picksOwn = true;
+        rig.room().surface = QStringLiteral("window");
+        rig.room().shareError = shareError;
+        bool picked = false;
+        rig.service->setScreenSourcePicker([&picked]() -> QCoro::Task<std::optional<ScreenSource>> {
+            picked = true;
+            co_return std::nullopt;
+        });
+        rig.clearToasts();
+        rig.run(rig.service->startScreenShare());
+        QVERIFY(!picked);
+        QCOMPARE(rig.toastTexts(), toasts);
+        QVERIFY(rig.room().calls.contains(QStringLiteral("share on  1920x1080@30 detail audio=0 max=5000000@30")));
+        QCOMPARE(rig.voice.screenShares().size(), shareError.isEmpty() ? 1 : 0);
+        if (shareError.isEmpty())
+            QCOMPARE(rig.voice.screenShares().first().surfaceLabel, t("voice.screenShare.surface.window"));
+    }
+
     void changingTheFrameRateWhileLiveRestartsSilently()
     {
         Rig rig;

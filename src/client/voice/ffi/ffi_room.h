@@ -17,6 +17,7 @@ class FfiLibrary;
 class FfiVideoPublisher;
 class LocalSharePreview;
 class RemoteAudioMixer;
+class WaylandScreenShare;
 class X11ScreenCapture;
 
 // A media room on the media library (LiveKit's C FFI). Everything runs on the client
@@ -46,6 +47,7 @@ public:
     void setVolume(const QString &identity, TrackSource source, double volume) override;
 
     bool canCaptureDisplay() const override;
+    bool picksOwnSource() const override;
     QCoro::Task<QString> setScreenShareEnabled(bool enabled, ScreenShareCapture capture,
                                                ScreenSharePublish publish) override;
     bool isScreenShareEnabled() const override { return !m_screenSid.isEmpty(); }
@@ -139,6 +141,7 @@ private:
     // Frames of the own share for a sink attached with the local identity.
     std::shared_ptr<LocalSharePreview> m_preview;
     std::unique_ptr<X11ScreenCapture> m_capture;
+    WaylandScreenShare *m_portalShare = nullptr; // Wayland: owned, deleted later (its replies may still come)
     QHash<QString, TrackSource> m_leaving; // local sids being unpublished, for their event
     QSet<QString> m_publishedEarly;        // local sids the room announced before their publish answer
     // Its system audio, when asked for and there.

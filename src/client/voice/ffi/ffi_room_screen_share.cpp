@@ -3,6 +3,7 @@
 
 #include "client/voice/capture/capture_size.h"
 #include "client/voice/capture/local_share_preview.h"
+#include "client/voice/capture/wayland/wayland_screen_share.h"
 #include "client/voice/capture/x11_screen_capture.h"
 #include "client/voice/ffi/ffi_audio_publisher.h"
 #include "client/voice/ffi/ffi_library.h"
@@ -52,13 +53,21 @@ lk::DegradationPreference degradationFor(const QString &contentHint)
 
 } // namespace
 
-bool FfiRoom::canCaptureDisplay() const { return X11ScreenCapture::available(); }
+bool FfiRoom::canCaptureDisplay() const
+{
+    return WaylandScreenShare::inSession() ? WaylandScreenShare::portalOffered() : X11ScreenCapture::available();
+}
+
+bool FfiRoom::picksOwnSource() const { return WaylandScreenShare::inSession(); }
 
 QString FfiRoom::localScreenShareSurface() const { return m_screenSid.isEmpty() ? QString() : m_screenSurface; }
 
 std::uint64_t FfiRoom::screenShareFramesSent() const { return m_videoPublisher ? m_videoPublisher->framesSent() : 0; }
 
-bool FfiRoom::isScreenCaptureRunning() const { return m_capture && m_capture->running(); }
+bool FfiRoom::isScreenCaptureRunning() const
+{
+    return (m_capture && m_capture->running()) || (m_portalShare && m_portalShare->running());
+}
 
 QCoro::Task<QString> FfiRoom::setScreenShareEnabled(bool enabled, ScreenShareCapture capture, ScreenSharePublish publish)
 {
@@ -78,7 +87,23 @@ QCoro::Task<QString> FfiRoom::setScreenShareEnabled(bool enabled, ScreenShareCap
     options.bounds = QSize(capture.width, capture.height);
     options.frameRate = capture.frameRate;
     QString surface;
-    if (capture.source.kind == ScreenSource::Kind::Window) {
+    QPointer<FfiRoom> self(this);
+    const bool portal = WaylandScreenShare::inSession();
+    if (portal) {
+        // The portal's own picker chooses; ours was skipped.
+        m_portalShare = new WaylandScreenShare();
+        QPointer<WaylandScreenShare> share(m_portalShare);
+        const QString chosen = co_await share->choose();
+        if (!self)
+            co_return QStringLiteral("the room was closed");
+        if (generation != m_screenGeneration || !share)
+            co_return QStringLiteral("the screen share was stopped");
+        if (!chosen.isEmpty()) {
+            releaseScreenShare();
+            co_return chosen;
+        }
+        surface = share->surface();
+    } else if (capture.source.kind == ScreenSource::Kind::Window) {
         bool ok = false;
         options.window = capture.source.id.toUInt(&ok, 10);
         if (!ok || options.window == 0)
@@ -122,14 +147,20 @@ QCoro::Task<QString> FfiRoom::setScreenShareEnabled(bool enabled, ScreenShareCap
     m_preview = std::make_shared<LocalSharePreview>();
     m_preview->setSink(m_videoSinks.value(AudioKey(m_local.identity, int(TrackSource::ScreenShare))));
     auto frames = std::make_shared<I420FrameTee>(m_videoPublisher, m_preview);
-    QPointer<FfiRoom> self(this);
-    m_capture = std::make_unique<X11ScreenCapture>(options, frames, [self, generation] {
+    const auto onEnded = [self, generation] {
         // Capture thread: only posts; the room is still there while its capture runs.
         QMetaObject::invokeMethod(
             self.data(), [self, generation] { if (self) self->onCaptureEnded(generation); }, Qt::QueuedConnection);
-    });
+    };
     QString error;
-    if (!m_capture->start(&error)) {
+    bool capturing = false;
+    if (portal) {
+        capturing = m_portalShare->start(options.bounds, options.frameRate, frames, onEnded, &error);
+    } else {
+        m_capture = std::make_unique<X11ScreenCapture>(options, frames, onEnded);
+        capturing = m_capture->start(&error);
+    }
+    if (!capturing) {
         releaseScreenShare();
         co_return error;
     }
@@ -169,7 +200,7 @@ QCoro::Task<QString> FfiRoom::setScreenShareEnabled(bool enabled, ScreenShareCap
         releaseScreenShare();
         co_return event.error;
     }
-    if (!m_capture || !m_capture->running()) {
+    if (!(m_capture && m_capture->running()) && !(m_portalShare && m_portalShare->running())) {
         // The window went while publishing.
         m_screenSid = event.publication.sid;
         stopScreenShare();
@@ -274,6 +305,12 @@ void FfiRoom::releaseScreenShare()
     if (m_capture)
         m_capture->stop();
     m_capture.reset();
+    if (m_portalShare) {
+        // Closes the portal session; a start still waiting on the portal sees it as stale.
+        m_portalShare->stop();
+        m_portalShare->deleteLater();
+        m_portalShare = nullptr;
+    }
     m_videoPublisher.reset();
     if (m_preview)
         m_preview->setSink(nullptr);
