@@ -12,9 +12,9 @@ namespace mirvane {
 struct FfiEvent;
 
 // Remote video streams of the media library and the sink each one draws into. Frames
-// arrive on the library's threads as 32-bit BGRA (Qt's RGB32), are copied into an image
-// from the stream's buffer pool there and handed to the sink; the client thread adds and
-// removes streams.
+// arrive on the library's threads as the decoder's I420 planes, are scaled to the size the
+// sink draws and converted once into an RGB32 image from the stream's buffer pool there,
+// then handed to the sink; the client thread adds and removes streams.
 class FfiRemoteVideo {
 public:
     static FfiRemoteVideo &instance();
@@ -22,8 +22,8 @@ public:
     void add(std::uint64_t stream, VideoFrameSinkPtr sink);
     void remove(std::uint64_t stream);
 
-    // Library thread: one decoded frame. Anything but BGRA of a sane size and stride is
-    // skipped; nothing is read past what the frame declares.
+    // Library thread: one decoded frame. Anything but I420 (or BGRA) of a sane size whose
+    // planes hold every pixel is skipped; nothing is read past what the frame declares.
     void deliver(const FfiEvent &frame);
     // Frames handed to a sink so far.
     std::uint64_t framesDelivered() const { return m_delivered.load(std::memory_order_relaxed); }
