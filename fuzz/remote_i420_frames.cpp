@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QSize out = (mode & 1) ? QSize(1 + mode % 97, 1 + mode % 53) : QSize();
     VideoFramePool pool;
-    std::vector<std::uint8_t> scratch;
+    I420DrawScratch scratch;
     const QImage image = drawI420Frame(pool, scratch, *checked, out);
     if (image.isNull() || image.width() > frame.width() || image.height() > frame.height())
         std::abort();

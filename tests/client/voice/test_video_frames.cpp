@@ -170,6 +170,9 @@ private slots:
         QTest::newRow("padded rows scaled") << QSize(322, 180) << 32 << QSize(161, 90) << QSize(161, 90);
         QTest::newRow("odd sides as they come") << QSize(321, 179) << 3 << QSize(321, 179) << QSize(321, 179);
         QTest::newRow("odd sides scaled") << QSize(321, 179) << 3 << QSize(107, 61) << QSize(107, 61);
+        // Between half and full size the frame is converted first, then scaled.
+        QTest::newRow("padded rows scaled a little") << QSize(322, 180) << 32 << QSize(240, 134) << QSize(240, 134);
+        QTest::newRow("odd sides scaled a little") << QSize(321, 179) << 3 << QSize(241, 135) << QSize(241, 135);
         QTest::newRow("never enlarged") << QSize(160, 90) << 16 << QSize(320, 180) << QSize(160, 90);
         QTest::newRow("no size asked: as it comes") << QSize(160, 90) << 0 << QSize() << QSize(160, 90);
     }
@@ -184,7 +187,7 @@ private slots:
         const std::optional<I420Planes> planes = checkedI420Planes(frame, received.planes());
         QVERIFY(planes);
         VideoFramePool pool;
-        std::vector<std::uint8_t> scratch;
+        I420DrawScratch scratch;
         const QImage image = drawI420Frame(pool, scratch, *planes, out);
         QCOMPARE(image.size(), expected);
         QCOMPARE(image.format(), QImage::Format_RGB32);

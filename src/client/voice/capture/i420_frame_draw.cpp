@@ -39,33 +39,41 @@ std::optional<I420Planes> checkedI420Planes(QSize size, const std::vector<VideoP
                       int(planes[2].stride)};
 }
 
-QImage drawI420Frame(VideoFramePool &pool, std::vector<std::uint8_t> &scratch, const I420Planes &in, QSize out)
+QImage drawI420Frame(VideoFramePool &pool, I420DrawScratch &scratch, const I420Planes &in, QSize out)
 {
     if (out.isEmpty() || out.width() > in.size.width() || out.height() > in.size.height())
         out = in.size;
     QImage image = pool.image(out, QImage::Format_RGB32);
     if (image.isNull())
         return {};
-    I420Planes source = in;
-    if (out != in.size) {
-        // Scaled while still I420: a third of the bytes of BGRA, and only the drawn
-        // pixels are converted below.
+    // libyuv's "ARGB" is B, G, R, A in memory: RGB32 on little-endian machines.
+    const auto convert = [](const I420Planes &from, std::uint8_t *to, int toStride) {
+        libyuv::I420ToARGB(from.y, from.strideY, from.u, from.strideU, from.v, from.strideV, to, toStride,
+                           from.size.width(), from.size.height());
+    };
+    if (out == in.size) {
+        convert(in, image.bits(), int(image.bytesPerLine()));
+    } else if (out.width() * 2 <= in.size.width() && out.height() * 2 <= in.size.height()) {
         const int chromaWidth = (out.width() + 1) / 2;
         const int chromaHeight = (out.height() + 1) / 2;
         const std::size_t lumaBytes = std::size_t(out.width()) * std::size_t(out.height());
         const std::size_t chromaBytes = std::size_t(chromaWidth) * std::size_t(chromaHeight);
-        scratch.resize(lumaBytes + 2 * chromaBytes);
-        std::uint8_t *y = scratch.data();
+        scratch.planes.resize(lumaBytes + 2 * chromaBytes);
+        std::uint8_t *y = scratch.planes.data();
         std::uint8_t *u = y + lumaBytes;
         std::uint8_t *v = u + chromaBytes;
         libyuv::I420Scale(in.y, in.strideY, in.u, in.strideU, in.v, in.strideV, in.size.width(), in.size.height(), y,
                           out.width(), u, chromaWidth, v, chromaWidth, out.width(), out.height(),
                           libyuv::kFilterBilinear);
-        source = I420Planes{out, y, u, v, out.width(), chromaWidth, chromaWidth};
+        convert(I420Planes{out, y, u, v, out.width(), chromaWidth, chromaWidth}, image.bits(),
+                int(image.bytesPerLine()));
+    } else {
+        const int stride = in.size.width() * 4;
+        scratch.bgra.resize(std::size_t(stride) * std::size_t(in.size.height()));
+        convert(in, scratch.bgra.data(), stride);
+        libyuv::ARGBScale(scratch.bgra.data(), stride, in.size.width(), in.size.height(), image.bits(),
+                          int(image.bytesPerLine()), out.width(), out.height(), libyuv::kFilterBilinear);
     }
-    // libyuv's "ARGB" is B, G, R, A in memory: RGB32 on little-endian machines.
-    libyuv::I420ToARGB(source.y, source.strideY, source.u, source.strideU, source.v, source.strideV, image.bits(),
-                       int(image.bytesPerLine()), out.width(), out.height());
     return image;
 }
 

@@ -33,9 +33,17 @@ struct I420Planes {
 // only its pixels); chroma is half the size, rounded up. Nothing otherwise.
 std::optional<I420Planes> checkedI420Planes(QSize size, const std::vector<VideoPlaneView> &planes);
 
-// The frame as an RGB32 image from `pool` at `out` (never larger than the frame): the
-// planes are scaled down first (into `scratch`) so only the drawn pixels are converted.
-// Null when no buffer is there.
-QImage drawI420Frame(VideoFramePool &pool, std::vector<std::uint8_t> &scratch, const I420Planes &in, QSize out);
+// Working memory of drawI420Frame, kept between the frames of a stream.
+struct I420DrawScratch {
+    std::vector<std::uint8_t> planes; // the scaled planes
+    std::vector<std::uint8_t> bgra;   // the frame converted at full size
+};
+
+// The frame as an RGB32 image from `pool` at `out` (never larger than the frame). Down to
+// half size or less the planes are scaled first, so only the drawn pixels are converted;
+// between half and full size libyuv's 32-bit scaler is faster than its planar one, so the
+// frame is converted at full size into `scratch` and scaled from there. Null when no
+// buffer is there.
+QImage drawI420Frame(VideoFramePool &pool, I420DrawScratch &scratch, const I420Planes &in, QSize out);
 
 } // namespace mirvane

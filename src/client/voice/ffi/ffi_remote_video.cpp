@@ -17,7 +17,7 @@ FfiRemoteVideo &FfiRemoteVideo::instance()
 void FfiRemoteVideo::add(std::uint64_t stream, VideoFrameSinkPtr sink)
 {
     std::lock_guard lock(m_mutex);
-    m_streams[stream] = Stream{std::move(sink), std::make_shared<VideoFramePool>()};
+    m_streams[stream] = Stream{std::move(sink), std::make_shared<VideoFramePool>(), std::make_shared<DrawScratch>()};
 }
 
 void FfiRemoteVideo::remove(std::uint64_t stream)
@@ -30,7 +30,7 @@ namespace {
 
 // The frame drawn no larger than `draw`, from the library's I420 planes or a
 // BGRA buffer; null for anything else or a buffer that does not describe its pixels.
-QImage drawnFrame(const FfiEvent &frame, VideoFramePool &pool, QSize draw)
+QImage drawnFrame(const FfiEvent &frame, VideoFramePool &pool, I420DrawScratch &scratch, QSize draw)
 {
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "BGRA bytes are RGB32 only on little-endian machines");
     constexpr std::uint32_t maxSide = 8192;
@@ -44,9 +44,6 @@ QImage drawnFrame(const FfiEvent &frame, VideoFramePool &pool, QSize draw)
         const std::optional<I420Planes> checked = checkedI420Planes(size, planes);
         if (!checked)
             return {};
-        // One per library thread: frames of a stream come one at a time, and a thread
-        // draws one frame at a time.
-        thread_local std::vector<std::uint8_t> scratch;
         return drawI420Frame(pool, scratch, *checked, drawnFrameSize(size, draw));
     }
     if (frame.videoType != int(livekit::proto::BGRA) || frame.dataPointer == 0)
@@ -72,7 +69,11 @@ void FfiRemoteVideo::deliver(const FfiEvent &frame)
             return;
         stream = found->second;
     }
-    const QImage image = drawnFrame(frame, *stream.pool, stream.sink->drawSize());
+    QImage image;
+    {
+        std::lock_guard lock(stream.scratch->mutex);
+        image = drawnFrame(frame, *stream.pool, stream.scratch->scratch, stream.sink->drawSize());
+    }
     if (image.isNull())
         return;
     stream.sink->push(image);
