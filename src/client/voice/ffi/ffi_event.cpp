@@ -225,6 +225,11 @@ FfiEvent decodeFfiEvent(const std::uint8_t *data, std::size_t size)
             event.videoWidth = buffer.info().width();
             event.videoHeight = buffer.info().height();
             event.videoStride = buffer.info().stride();
+            for (const auto &component : buffer.info().components()) {
+                if (event.videoPlanes.size() == 4) // no buffer type has more
+                    break;
+                event.videoPlanes.append({component.data_ptr(), component.stride(), component.size()});
+            }
         } else if (stream.has_eos()) {
             event.kind = FfiEvent::Kind::VideoStreamEnded;
         }

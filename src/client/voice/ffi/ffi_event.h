@@ -92,12 +92,19 @@ struct FfiEvent {
     std::uint32_t sampleRate = 0;
     std::uint32_t samplesPerChannel = 0;
 
-    // VideoFrame (`dataPointer` valid only until `frameHandle` is dropped); the stream
-    // was asked for BGRA, `videoType` is what the library says it is.
+    // VideoFrame (`dataPointer` and the planes valid only until `frameHandle` is dropped);
+    // `videoType` is what the library says the buffer is. Planar buffers list their planes
+    // (Y, U, V for I420) as the library describes them.
     int videoType = -1;
     std::uint32_t videoWidth = 0;
     std::uint32_t videoHeight = 0;
     std::uint32_t videoStride = 0;
+    struct VideoPlane {
+        std::uint64_t dataPointer = 0;
+        std::uint32_t stride = 0;
+        std::uint32_t size = 0;
+    };
+    QList<VideoPlane> videoPlanes;
 
     QList<std::uint64_t> ownedHandles;
 };

@@ -380,10 +380,8 @@ void FfiRoom::openVideoStream(const QString &identity, Publication &publication)
     auto *stream = request.mutable_new_video_stream();
     stream->set_track_handle(publication.trackHandle);
     stream->set_type(lk::VIDEO_STREAM_NATIVE);
-    // The library converts to BGRA (what Qt draws as RGB32 without converting) on its own
-    // thread; rows come without padding.
-    stream->set_format(lk::BGRA);
-    stream->set_normalize_stride(true);
+    // No format asked: the decoder's own I420 buffer comes as it is, and we scale its
+    // planes before converting only the pixels drawn (FfiRemoteVideo).
     lk::FfiResponse response;
     if (!m_library.request(request, response) || !response.has_new_video_stream())
         return;
