@@ -3,6 +3,7 @@
 // size and with the screen's colour, ends with a disable, with its window or with leaving
 // the room; one's own share comes back as a preview; a share the participant publishes
 // reaches an attached sink.
+#include "frame_collector.h"
 #include "client/voice/audio/remote_audio_mixer.h"
 #include "client/voice/capture/capture_size.h"
 #include "client/voice/ffi/ffi_room.h"
@@ -40,31 +41,7 @@ private:
     QColor m_colour;
 };
 
-// Keeps the latest frame and counts them (frames come on a media thread).
-class CollectingSink final : public VideoFrameSink {
-public:
-    void push(const QImage &frame) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_last = frame;
-        ++m_count;
-    }
-    int count()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_count;
-    }
-    QImage last()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_last;
-    }
-
-private:
-    std::mutex m_mutex;
-    QImage m_last;
-    int m_count = 0;
-};
+using CollectingSink = FrameCollector<VideoFrameSink, QImage>;
 
 // Codec and colour-space rounding leave solid colours within a few steps.
 bool near(QColor a, QColor b)

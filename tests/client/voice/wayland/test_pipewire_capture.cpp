@@ -3,6 +3,7 @@
 // colour, and the node going away ends the capture. Also the frame checks on their own.
 #include "client/voice/capture/wayland/pipewire_capture.h"
 #include "client/voice/capture/wayland/raw_video_frame.h"
+#include "client/voice/frame_collector.h"
 #include "client/voice/wayland/pipewire_daemon.h"
 #include "client/voice/wayland/solid_colour_producer.h"
 
@@ -15,31 +16,7 @@ using namespace mirvane;
 
 namespace {
 
-// Keeps the last frame and a count; called on the PipeWire thread.
-class FrameCollector final : public I420FrameSink {
-public:
-    void push(const I420Frame &frame) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_last = frame;
-        ++m_count;
-    }
-    int count()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_count;
-    }
-    I420Frame last()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_last;
-    }
-
-private:
-    std::mutex m_mutex;
-    I420Frame m_last;
-    int m_count = 0;
-};
+using I420Collector = testing::FrameCollector<I420FrameSink, I420Frame>;
 
 // BT.601 limited range, as libyuv converts.
 struct Yuv {
@@ -145,7 +122,7 @@ private slots:
         QVERIFY(producer.start());
         QTRY_VERIFY_WITH_TIMEOUT(producer.nodeId() != SPA_ID_INVALID, 10000);
 
-        auto frames = std::make_shared<FrameCollector>();
+        auto frames = std::make_shared<I420Collector>();
         std::atomic<int> ended{0};
         PipeWireCapture::Options options;
         options.node = producer.nodeId();
