@@ -165,7 +165,7 @@ QCoro::Task<ScreenCastStart> PortalScreenCast::start()
     if (!self || generation != m_generation)
         co_return failed(QStringLiteral("the screen cast was closed"));
     const QVariant sessionHandle = created.results.value(QStringLiteral("session_handle"));
-    // A string in the specification, an object path from some portals.
+    // The portal documents a string; some portals send an object path.
     QString session = sessionHandle.userType() == qMetaTypeId<QDBusObjectPath>()
                           ? sessionHandle.value<QDBusObjectPath>().path()
                           : sessionHandle.toString();
