@@ -2,7 +2,7 @@
 // count are the producer's word. The first 12 bytes give width, height and stride, the
 // 13th the byte order and the asked bounds; the rest is the buffer. A frame is converted
 // only when every row it reads lies inside the buffer, and then at a fitted size.
-#include "client/voice/capture/wayland/raw_video_frame.h"
+#include "client/voice/capture/raw_video_frame.h"
 #include "fuzz_support.h"
 
 #include <cstdlib>

@@ -1,8 +1,7 @@
 #include "client/voice/capture/x11_screen_capture.h"
 
-#include "client/voice/capture/capture_size.h"
+#include "client/voice/capture/raw_video_frame.h"
 
-#include <libyuv.h>
 #include <xcb/composite.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -310,19 +309,15 @@ bool X11ScreenCapture::grab(I420Frame &frame, bool *gone)
         }
         return false; // 24/32-bit depths only; other visuals are not captured
     }
-    // Z pixmaps of depth 24/32 are B, G, R, X in memory: libyuv's "ARGB".
-    const QSize out = fitCaptureSize(area.size(), m_options.bounds);
-    I420Frame &target = out == area.size() ? frame : d.full;
-    target.resize(area.width(), area.height());
-    libyuv::ARGBToI420(d.memory, area.width() * 4, target.y(), target.width, target.u(), target.width / 2,
-                       target.v(), target.width / 2, target.width, target.height);
-    if (&target != &frame) {
-        frame.resize(out.width(), out.height());
-        libyuv::I420Scale(d.full.y(), d.full.width, d.full.u(), d.full.width / 2, d.full.v(), d.full.width / 2,
-                          d.full.width, d.full.height, frame.y(), frame.width, frame.u(), frame.width / 2, frame.v(),
-                          frame.width / 2, frame.width, frame.height, libyuv::kFilterBox);
-    }
-    return true;
+    // Z pixmaps of depth 24/32 are B, G, R, X in memory.
+    RawVideoFrame raw;
+    raw.data = d.memory;
+    raw.size = bytes;
+    raw.width = area.width();
+    raw.height = area.height();
+    raw.stride = area.width() * 4;
+    raw.layout = RawVideoLayout::Bgrx;
+    return convertRawVideoFrame(raw, m_options.bounds, frame, d.full);
 }
 
 } // namespace mirvane

@@ -2,7 +2,7 @@
 // private runtime folder: a test source node's frames reach the sink at the asked size and
 // colour, and the node going away ends the capture. Also the frame checks on their own.
 #include "client/voice/capture/wayland/pipewire_capture.h"
-#include "client/voice/capture/wayland/raw_video_frame.h"
+#include "client/voice/capture/raw_video_frame.h"
 #include "client/voice/frame_collector.h"
 #include "client/voice/wayland/pipewire_daemon.h"
 #include "client/voice/wayland/solid_colour_producer.h"

@@ -1,6 +1,6 @@
 #include "client/voice/capture/wayland/pipewire_capture.h"
 
-#include "client/voice/capture/wayland/raw_video_frame.h"
+#include "client/voice/capture/raw_video_frame.h"
 
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
@@ -216,14 +216,18 @@ PipeWireCapture::~PipeWireCapture()
 
 bool PipeWireCapture::start(QString *error)
 {
+    if (m_loop || !m_sink) {
+        // A running capture is left as it is.
+        if (error)
+            *error = QStringLiteral("the capture is already running");
+        return false;
+    }
     const auto fail = [this, error](const char *reason) {
         m_loop.reset();
         if (error)
             *error = QString::fromLatin1(reason);
         return false;
     };
-    if (m_loop || !m_sink)
-        return fail("the capture is already running");
     if (m_options.bounds.width() < 2 || m_options.bounds.height() < 2)
         return fail("the capture size is not valid");
     initPipeWire();

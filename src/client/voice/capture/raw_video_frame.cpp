@@ -1,4 +1,4 @@
-#include "client/voice/capture/wayland/raw_video_frame.h"
+#include "client/voice/capture/raw_video_frame.h"
 
 #include "client/voice/capture/capture_size.h"
 

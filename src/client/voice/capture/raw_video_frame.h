@@ -7,10 +7,10 @@
 
 namespace mirvane {
 
-// The packed 32-bit layouts a screen cast stream is asked for, named by their byte order.
+// Packed 32-bit pixel layouts (an X11 image, a screen cast stream), named by their byte order.
 enum class RawVideoLayout { Bgrx, Rgbx };
 
-// One frame as a producer handed it over: every field comes from outside and is checked.
+// One frame as a producer handed it over: every field is checked before it is read.
 struct RawVideoFrame {
     const std::uint8_t *data = nullptr;
     std::size_t size = 0; // readable bytes from `data`
