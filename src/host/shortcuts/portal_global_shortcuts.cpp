@@ -1,7 +1,7 @@
 #include "host/shortcuts/portal_global_shortcuts.h"
 
 #include "host/shortcuts/accelerator.h"
-#include "host/shortcuts/portal_request.h"
+#include "client/portal/portal_request.h"
 #include "host/shortcuts/portal_shortcut_list.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,6 @@
 #include "client/voice/capture/wayland/portal_screen_cast.h"
 
 #include <QCoroDBusPendingCall>
-#include <QCoroSignal>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
@@ -13,22 +12,12 @@ namespace mirvane {
 
 namespace {
 
-const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
 constexpr int callTimeoutMs = 10000;
 constexpr std::chrono::seconds answerTimeout{30};
 constexpr uint sourceMonitor = 1;
 constexpr uint sourceWindow = 2;
 constexpr uint cursorEmbedded = 2;
-
-QString senderPart(const QDBusConnection &bus)
-{
-    // ":1.42" becomes "1_42".
-    QString sender = bus.baseService();
-    if (sender.startsWith(u':'))
-        sender.remove(0, 1);
-    return sender.replace(u'.', u'_');
-}
 
 QString replyPath(const QDBusMessage &reply)
 {
@@ -87,61 +76,22 @@ QCoro::Task<uint> PortalScreenCast::version()
     co_return replyUint(reply);
 }
 
-void PortalScreenCast::listen(const QString &path)
-{
-    stopListening();
-    m_requestPath = path;
-    m_answered = false;
-    m_answer = Answer{};
-    // Only the portal's own name is listened to: nobody else can answer for it.
-    m_bus.connect(QLatin1String(serviceName), m_requestPath, requestInterface, QStringLiteral("Response"), this,
-                  SLOT(onResponse(uint, QVariantMap)));
-}
-
-void PortalScreenCast::stopListening()
-{
-    if (!m_requestPath.isEmpty())
-        m_bus.disconnect(QLatin1String(serviceName), m_requestPath, requestInterface, QStringLiteral("Response"),
-                         this, SLOT(onResponse(uint, QVariantMap)));
-    m_requestPath.clear();
-}
-
-void PortalScreenCast::onResponse(uint code, const QVariantMap &results)
-{
-    if (m_answered)
-        return;
-    m_answered = true;
-    m_answer = Answer{code, results};
-    stopListening();
-    emit responded();
-}
-
 QCoro::Task<PortalScreenCast::Answer> PortalScreenCast::ask(QDBusMessage call, QString token,
                                                              std::chrono::milliseconds timeout)
 {
-    const QString expected = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(senderPart(m_bus), token);
-    listen(expected); // before the call: the answer may come right after the reply
+    // Listening before the call: the answer may come right after the reply.
+    PortalRequest request(m_bus, QLatin1String(serviceName), token);
+    m_request = &request;
     QPointer<PortalScreenCast> self(this);
     const QDBusMessage reply = co_await m_bus.asyncCall(call, callTimeoutMs);
     if (!self)
         co_return Answer{};
     const QString handle = replyPath(reply);
-    if (handle.isEmpty()) {
-        stopListening();
+    if (handle.isEmpty())
         co_return Answer{};
-    }
-    if (handle != expected && !m_answered)
-        listen(handle); // older portals name a handle of their own
-    if (!m_answered) {
-        co_await qCoro(this, &PortalScreenCast::responded, timeout);
-        if (!self)
-            co_return Answer{};
-    }
-    if (!m_answered) {
-        stopListening();
-        co_return Answer{};
-    }
-    co_return m_answer;
+    request.follow(handle); // older portals name a handle of their own
+    const Answer answer = co_await request.answer(timeout);
+    co_return answer;
 }
 
 QCoro::Task<ScreenCastStart> PortalScreenCast::start()
@@ -276,14 +226,9 @@ void PortalScreenCast::onSessionClosed()
 void PortalScreenCast::close()
 {
     ++m_generation;
-    if (!m_answered && !m_requestPath.isEmpty()) {
-        // A request still waiting ends now rather than at its timeout; from the event loop,
-        // so a caller that closes is never re-entered.
-        stopListening();
-        m_answered = true;
-        m_answer = Answer{};
-        QMetaObject::invokeMethod(this, &PortalScreenCast::responded, Qt::QueuedConnection);
-    }
+    // A request still waiting ends now rather than at its timeout.
+    if (m_request)
+        m_request->abandon();
     if (m_session.isEmpty())
         return;
     m_bus.disconnect(QLatin1String(serviceName), m_session, sessionInterface, QStringLiteral("Closed"), this,

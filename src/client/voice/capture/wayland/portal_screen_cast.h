@@ -1,10 +1,12 @@
 #pragma once
+#include "client/portal/portal_request.h"
 #include "client/voice/capture/wayland/screen_cast_reply.h"
 
 #include <QCoroTask>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QObject>
+#include <QPointer>
 #include <QVariantMap>
 #include <chrono>
 
@@ -49,29 +51,20 @@ public:
 signals:
     // The portal ended the session (the user stopped it from the desktop, the source went).
     void closed();
-    void responded();
 
 private slots:
-    void onResponse(uint code, const QVariantMap &results);
     void onSessionClosed();
 
 private:
-    struct Answer {
-        uint code = 2;
-        QVariantMap results;
-    };
+    using Answer = PortalAnswer;
     QDBusMessage portalCall(const QString &method) const;
     QString nextToken();
     QCoro::Task<Answer> ask(QDBusMessage call, QString token, std::chrono::milliseconds timeout);
-    void listen(const QString &path);
-    void stopListening();
     QCoro::Task<ScreenCastStart> selectAndStart(uint version);
 
     QDBusConnection m_bus;
     QString m_session;
-    QString m_requestPath; // the request being waited for
-    bool m_answered = false;
-    Answer m_answer;
+    QPointer<PortalRequest> m_request; // the request being waited for
     quint64 m_tokens = 0;
     quint64 m_generation = 0; // a close makes the start in progress stale
 };

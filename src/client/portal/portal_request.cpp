@@ -1,9 +1,9 @@
-#include "host/shortcuts/portal_request.h"
+#include "client/portal/portal_request.h"
 
 #include <QCoroSignal>
 #include <QPointer>
 
-namespace mirvane::host {
+namespace mirvane {
 
 namespace {
 const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
@@ -30,10 +30,20 @@ QString PortalRequest::handlePath(const QDBusConnection &bus, const QString &tok
 
 void PortalRequest::follow(const QString &handle)
 {
-    if (handle.isEmpty() || handle == m_path)
+    if (m_answered || handle.isEmpty() || handle == m_path)
         return;
     stopListening();
     listen(handle);
+}
+
+void PortalRequest::abandon()
+{
+    if (m_answered || m_abandoned)
+        return;
+    m_abandoned = true;
+    stopListening();
+    // Queued, so a caller that abandons is never re-entered.
+    QMetaObject::invokeMethod(this, &PortalRequest::answered, Qt::QueuedConnection);
 }
 
 bool PortalRequest::listen(const QString &path)
@@ -62,17 +72,30 @@ void PortalRequest::onResponse(uint code, const QVariantMap &results)
     emit answered();
 }
 
-QCoro::Task<std::optional<QVariantMap>> PortalRequest::results(std::chrono::milliseconds timeout)
+QCoro::Task<PortalAnswer> PortalRequest::answer(std::chrono::milliseconds timeout)
 {
-    if (!m_answered) {
+    if (!m_answered && !m_abandoned) {
         QPointer<PortalRequest> self(this);
         co_await qCoro(this, &PortalRequest::answered, timeout);
         if (!self)
-            co_return std::nullopt;
+            co_return PortalAnswer{};
     }
-    if (!m_answered || m_code != 0)
-        co_return std::nullopt;
-    co_return m_results;
+    if (!m_answered || m_abandoned)
+        co_return PortalAnswer{};
+    PortalAnswer answer;
+    answer.answered = true;
+    answer.code = m_code;
+    answer.results = m_results;
+    co_return answer;
 }
 
-} // namespace mirvane::host
+QCoro::Task<std::optional<QVariantMap>> PortalRequest::results(std::chrono::milliseconds timeout)
+{
+    QPointer<PortalRequest> self(this);
+    const PortalAnswer got = co_await answer(timeout);
+    if (!self || !got.answered || got.code != 0)
+        co_return std::nullopt;
+    co_return got.results;
+}
+
+} // namespace mirvane
